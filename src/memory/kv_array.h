@@ -1,0 +1,90 @@
+// KV_ARRAY: a typed pointer that knows its element count and, when it allocated its block itself,
+// owns it. An owner frees its block once, in its release step; a view never frees anything.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+
+#include "memory/kv_pointer.h"
+
+namespace memory {
+
+// The part of KV_ARRAY [G] that does not depend on G.
+class KV_ARRAY_ANY {
+ public:
+  virtual ~KV_ARRAY_ANY() = default;
+  [[nodiscard]] bool is_allocated_memory() const { return is_allocated_memory_; }
+  [[nodiscard]] int32_t total_count() const { return total_count_; }
+
+ protected:
+  bool is_allocated_memory_ = false;
+  int32_t total_count_ = 0;
+};
+
+template <class G>
+class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
+ public:
+  KV_ARRAY() = default;
+  KV_ARRAY(const KV_ARRAY&) = delete;
+  KV_ARRAY& operator=(const KV_ARRAY&) = delete;
+  ~KV_ARRAY() override { dispose(); }
+
+  static TYPE_DESCRIPTION describe_type() {
+    return runtime::describe_class<KV_ARRAY>("KV_ARRAY", {runtime::type_id_of<KV_POINTER<G>>()},
+                                             {runtime::type_id_of<G>()});
+  }
+
+  // The allocating creation: a zero-filled block of d[1] elements (later items are ignored).
+  virtual void make(const DIMENSIONS& d) {
+    const int32_t n = d.at(0);
+    this->byte_count_ = static_cast<int32_t>(static_cast<uint32_t>(n) * static_cast<uint32_t>(this->element_size()));
+    this->c_pointer_ = std::calloc(static_cast<size_t>(n), static_cast<size_t>(this->element_size()));
+    is_allocated_memory_ = true;
+    total_count_ = n;
+  }
+  // A view of `p` whose extent is not given.
+  void make_from_pointer(void* p) override {
+    this->byte_count_ = EXTENT_MARKER;
+    this->c_pointer_ = p;
+    total_count_ = EXTENT_MARKER;
+  }
+  // A view of d[1] elements at `p`.
+  virtual void make_from_pointer_and_dimensions(void* p, const DIMENSIONS& d) {
+    const int32_t n = d.at(0);
+    this->byte_count_ = static_cast<int32_t>(static_cast<uint32_t>(n) * static_cast<uint32_t>(this->element_size()));
+    this->c_pointer_ = p;
+    total_count_ = n;
+  }
+  // Arrays refuse the two creations of the pointer classes.
+  void make_from_pointer_and_count(void*, int32_t) override { runtime::raise("Not possible for arrays."); }
+  void make_from_other(const KV_POINTER_ANY&) override { runtime::raise("Not possible for arrays."); }
+
+  // Same address; or an array of the same element type with as many elements and the same bytes.
+  [[nodiscard]] bool is_equal(const ANY& other) const override {
+    const auto* pointer = dynamic_cast<const KV_POINTER_ANY*>(&other);
+    if (!pointer) return false;
+    if (pointer->c_pointer() == this->c_pointer_) return true;
+    const auto* array = dynamic_cast<const KV_ARRAY*>(&other);
+    if (!array || array->total_count_ != total_count_) return false;
+    const size_t bytes = static_cast<size_t>(total_count_) * static_cast<size_t>(this->element_size());
+    return bytes == 0 || std::memcmp(array->c_pointer(), this->c_pointer_, bytes) == 0;
+  }
+
+  // Makes this new array an owning duplicate of `other`: a block of its own with the same bytes.
+  void copy(const ANY& other) override {
+    const auto& source = dynamic_cast<const KV_ARRAY&>(other);
+    make(DIMENSIONS{source.total_count_});
+    std::memcpy(this->c_pointer_, source.c_pointer(),
+                static_cast<size_t>(total_count_) * static_cast<size_t>(this->element_size()));
+  }
+
+  [[nodiscard]] const KV_ARRAY_ANY* as_array() const override { return this; }
+
+ protected:
+  // The release step: frees the block when this array allocated it.
+  void dispose() {
+    if (is_allocated_memory_) std::free(this->c_pointer_);
+  }
+};
+
+}  // namespace memory

@@ -1,0 +1,100 @@
+// KV_POINTER: a native address made an object, with the number of bytes known to be reachable
+// from it. A pointer object is a view: it owns nothing and must not outlive the memory it points
+// into. Element access is not checked against the extent.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/any.h"
+
+namespace memory {
+
+using runtime::ANY;
+using runtime::Ref;
+using runtime::RefPtr;
+using runtime::TYPE_DESCRIPTION;
+using runtime::TYPE_ID;
+
+// The extent marker: `byte_count` when no extent was given.
+inline constexpr int32_t EXTENT_MARKER = 2147483647;
+
+class KV_ARRAY_ANY;
+
+// How an element of type G is handed out: a basic value as it is; specialised for the element
+// types that are objects.
+template <class G>
+struct ELEMENT_VALUE {
+  using type = G;
+};
+
+// The part of KV_POINTER [G] that does not depend on G.
+class KV_POINTER_ANY : public ANY {
+ public:
+  [[nodiscard]] int32_t byte_count() const { return byte_count_; }
+  [[nodiscard]] void* c_pointer() const { return c_pointer_; }
+
+  // Creation operations.
+  virtual void make_from_pointer(void* p);
+  virtual void make_from_pointer_and_count(void* p, int32_t n);
+  // The cast: the extent carries over in bytes (an array's whole extent when it has one).
+  virtual void make_from_other(const KV_POINTER_ANY& other);
+  void make_null();
+
+  [[nodiscard]] virtual int32_t element_size() const = 0;
+  // `byte_count` divided by `element_size`, truncated toward zero.
+  [[nodiscard]] int32_t count() const { return byte_count_ / element_size(); }
+  [[nodiscard]] bool is_null() const { return c_pointer_ == nullptr; }
+  // Same address, whatever the classes and extents.
+  [[nodiscard]] bool is_equal(const ANY& other) const override;
+  // The byte difference as a 32-bit value, divided by this pointer's element size.
+  [[nodiscard]] int32_t minus_pointer(const KV_POINTER_ANY& other) const;
+
+  // A duplicate is one more view on the same memory.
+  void copy(const ANY& other) override;
+
+  // This object as an array, or null.
+  [[nodiscard]] virtual const KV_ARRAY_ANY* as_array() const { return nullptr; }
+
+ protected:
+  int32_t byte_count_ = 0;
+  void* c_pointer_ = nullptr;
+};
+
+template <class G>
+class KV_POINTER : public KV_POINTER_ANY {
+ public:
+  using ELEMENT = typename ELEMENT_VALUE<G>::type;
+
+  static TYPE_DESCRIPTION describe_type() {
+    return runtime::describe_class<KV_POINTER>("KV_POINTER", {runtime::type_id_of<ANY>()}, {runtime::type_id_of<G>()});
+  }
+
+  // Element i, at `c_pointer` + i × `element_size`.
+  [[nodiscard]] virtual ELEMENT i_th(int32_t i) const = 0;
+  // Stores `v` as element i: the value first, the index second.
+  virtual void set_i_th(const ELEMENT& v, int32_t i) = 0;
+  [[nodiscard]] ELEMENT item() const { return i_th(0); }
+  void set_item(const ELEMENT& v) { set_i_th(v, 0); }
+};
+
+// The dimension list of the arrays: item k (from 1) is dimension k.
+using DIMENSIONS = std::vector<int32_t>;
+
+// A new heap object of class T, made by its creation procedure `creation` with `args`.
+template <class T, class CREATION, class... ARGS>
+Ref<T> create(CREATION creation, ARGS&&... args) {
+  Ref<T> object = runtime::adopt_ref(new T);
+  ((*object).*creation)(std::forward<ARGS>(args)...);
+  return object;
+}
+
+// A new object of class T as a value (for views that nobody tells apart by identity).
+template <class T, class CREATION, class... ARGS>
+T created(CREATION creation, ARGS&&... args) {
+  T object;
+  (object.*creation)(std::forward<ARGS>(args)...);
+  return object;
+}
+
+}  // namespace memory

@@ -1,0 +1,20 @@
+#include "memory/kv_void_pointer.h"
+
+namespace memory {
+
+RefPtr<ANY> KV_VOID_POINTER::i_th(int32_t) const { runtime::raise("Void pointers can't be dereferenced."); }
+
+void KV_VOID_POINTER::set_i_th(const RefPtr<ANY>&, int32_t) { runtime::raise("Void pointers can't be dereferenced."); }
+
+KV_VOID_POINTER KV_VOID_POINTER::plus(int32_t n) const {
+  KV_VOID_POINTER result;
+  void* address = static_cast<char*>(c_pointer_) + n;
+  if (byte_count_ == EXTENT_MARKER) {
+    result.make_from_pointer(address);
+  } else {
+    result.make_from_pointer_and_count(address, count() - n);
+  }
+  return result;
+}
+
+}  // namespace memory

@@ -1,0 +1,106 @@
+// TUPLE: a tuple of typed values. Items are numbered from 1; a basic item lives in storage of its
+// own whose address stays put for the life of the tuple, so native calls can read it in place.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "runtime/any.h"
+#include "runtime/box.h"
+
+namespace runtime {
+
+template <class T>
+struct IS_REF : std::false_type {};
+template <class T>
+struct IS_REF<Ref<T>> : std::true_type {
+  using TARGET = T;
+};
+template <class T>
+struct IS_REF<RefPtr<T>> : std::true_type {
+  using TARGET = T;
+};
+
+class TUPLE final : public ANY {
+ public:
+  // A tuple of the tuple type `type` with default items: zero values and void references.
+  static Ref<TUPLE> make(TYPE_ID type);
+
+  // A tuple whose item types are those of the arguments: basic values as they are, references
+  // with their target's type, values of other types boxed.
+  template <class... ITEMS>
+  static Ref<TUPLE> of(ITEMS&&... items) {
+    Ref<TUPLE> tuple = make(TYPE_REGISTRY::instance().tuple_type({declared_type<std::decay_t<ITEMS>>()...}));
+    int32_t i = 0;
+    (tuple->put(std::forward<ITEMS>(items), ++i), ...);
+    return tuple;
+  }
+
+  static TYPE_DESCRIPTION describe_type() { return {"TUPLE", {}, {type_id_of<ANY>()}, nullptr, ITEM_CODE::REFERENCE}; }
+  [[nodiscard]] TYPE_ID dynamic_type_id() const override { return type_; }
+
+  [[nodiscard]] int32_t count() const { return static_cast<int32_t>(items_.size()); }
+  [[nodiscard]] ITEM_CODE item_code(int32_t i) const { return items_.at(i - 1).code; }
+  [[nodiscard]] TYPE_ID item_type(int32_t i) const { return items_.at(i - 1).type; }
+  [[nodiscard]] bool is_reference_item(int32_t i) const { return item_code(i) == ITEM_CODE::REFERENCE; }
+  // The storage of a basic item.
+  [[nodiscard]] void* item_address(int32_t i) { return items_.at(i - 1).bytes; }
+  [[nodiscard]] const void* item_address(int32_t i) const { return items_.at(i - 1).bytes; }
+  [[nodiscard]] const RefPtr<ANY>& reference_item(int32_t i) const { return items_.at(i - 1).reference; }
+
+  template <class T>
+    requires std::is_arithmetic_v<T> || std::is_pointer_v<T> || std::is_same_v<T, char32_t>
+  [[nodiscard]] T value(int32_t i) const {
+    T v;
+    std::memcpy(&v, item_address(i), sizeof(T));
+    return v;
+  }
+
+  template <class T>
+  void put(T&& value, int32_t i) {
+    using V = std::decay_t<T>;
+    if constexpr (std::is_arithmetic_v<V> || std::is_pointer_v<V> || std::is_same_v<V, char32_t>) {
+      std::memcpy(item_address(i), &value, sizeof(V));
+    } else if constexpr (IS_REF<V>::value) {
+      put_reference(RefPtr<ANY>(value), i);
+    } else if constexpr (std::is_same_v<V, std::nullptr_t>) {
+      put_reference(nullptr, i);
+    } else {
+      put_reference(box(V(std::forward<T>(value))), i);
+    }
+  }
+  void put_reference(RefPtr<ANY> reference, int32_t i) { items_.at(i - 1).reference = std::move(reference); }
+  // Item i of this tuple := item j of `other`, of the same kind.
+  void put_item_of(const TUPLE& other, int32_t j, int32_t i);
+
+  [[nodiscard]] bool is_equal(const ANY& other) const override;
+
+ private:
+  struct ITEM {
+    ITEM_CODE code = ITEM_CODE::REFERENCE;
+    TYPE_ID type = NO_TYPE;
+    alignas(8) unsigned char bytes[8] = {};
+    RefPtr<ANY> reference;
+  };
+  explicit TUPLE(TYPE_ID type);
+
+  template <class V>
+  static TYPE_ID declared_type() {
+    if constexpr (IS_REF<V>::value) {
+      return type_id_of<typename IS_REF<V>::TARGET>();
+    } else if constexpr (std::is_same_v<V, std::nullptr_t>) {
+      return type_id_of<ANY>();
+    } else if constexpr (std::is_pointer_v<V>) {
+      return type_id_of<void*>();
+    } else {
+      return type_id_of<V>();
+    }
+  }
+
+  TYPE_ID type_;
+  std::vector<ITEM> items_;  // sized once: item storage never moves
+};
+
+}  // namespace runtime
