@@ -15,6 +15,9 @@ class KV_ARRAY_ANY {
   virtual ~KV_ARRAY_ANY() = default;
   [[nodiscard]] bool is_allocated_memory() const { return is_allocated_memory_; }
   [[nodiscard]] int32_t total_count() const { return total_count_; }
+  // A view of d[1] elements at `p` (given by KV_ARRAY [G]); reached here by record members whose
+  // array class is known only by its type id.
+  virtual void make_from_pointer_and_dimensions(void* p, const DIMENSIONS& d) = 0;
 
  protected:
   bool is_allocated_memory_ = false;
@@ -74,8 +77,9 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
   void copy(const ANY& other) override {
     const auto& source = dynamic_cast<const KV_ARRAY&>(other);
     make(DIMENSIONS{source.total_count_});
-    std::memcpy(this->c_pointer_, source.c_pointer(),
-                static_cast<size_t>(total_count_) * static_cast<size_t>(this->element_size()));
+    // An empty source may have no block at all; there is nothing to copy then.
+    const size_t bytes = static_cast<size_t>(total_count_) * static_cast<size_t>(this->element_size());
+    if (bytes > 0) std::memcpy(this->c_pointer_, source.c_pointer(), bytes);
   }
 
   [[nodiscard]] const KV_ARRAY_ANY* as_array() const override { return this; }

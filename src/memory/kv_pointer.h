@@ -74,8 +74,8 @@ class KV_POINTER : public KV_POINTER_ANY {
   [[nodiscard]] virtual ELEMENT i_th(int32_t i) const = 0;
   // Stores `v` as element i: the value first, the index second.
   virtual void set_i_th(const ELEMENT& v, int32_t i) = 0;
-  [[nodiscard]] ELEMENT item() const { return i_th(0); }
-  void set_item(const ELEMENT& v) { set_i_th(v, 0); }
+  [[nodiscard]] virtual ELEMENT item() const { return i_th(0); }
+  virtual void set_item(const ELEMENT& v) { set_i_th(v, 0); }
 };
 
 // The dimension list of the arrays: item k (from 1) is dimension k.

@@ -19,8 +19,8 @@ class KV_PLAIN_ACCESS : public BASE {
   [[nodiscard]] int32_t element_size() const final { return sizeof(T); }
   [[nodiscard]] T i_th(int32_t i) const final { return PLAIN_ELEMENT<T>::load(address_of(i)); }
   void set_i_th(const T& v, int32_t i) final { PLAIN_ELEMENT<T>::store(address_of(i), v); }
-  [[nodiscard]] T item() const { return i_th(0); }
-  void set_item(const T& v) { set_i_th(v, 0); }
+  [[nodiscard]] T item() const final { return i_th(0); }
+  void set_item(const T& v) final { set_i_th(v, 0); }
   [[nodiscard]] int32_t count() const { return this->byte_count_ / static_cast<int32_t>(sizeof(T)); }
 
   // A new pointer `n` elements further on; an extent that was not given stays so.

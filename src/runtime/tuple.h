@@ -32,7 +32,8 @@ class TUPLE final : public ANY {
   // with their target's type, values of other types boxed.
   template <class... ITEMS>
   static Ref<TUPLE> of(ITEMS&&... items) {
-    Ref<TUPLE> tuple = make(TYPE_REGISTRY::instance().tuple_type({declared_type<std::decay_t<ITEMS>>()...}));
+    static const TYPE_ID type = TYPE_REGISTRY::instance().tuple_type({declared_type<std::decay_t<ITEMS>>()...});
+    Ref<TUPLE> tuple = make(type);
     int32_t i = 0;
     (tuple->put(std::forward<ITEMS>(items), ++i), ...);
     return tuple;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,7 +64,7 @@ class TYPE_REGISTRY {
   TYPE_REGISTRY() = default;
   TYPE_ID tuple_type_of_name(std::string_view name);
 
-  std::vector<ENTRY> entries_;
+  std::deque<ENTRY> entries_;  // names and descriptions stay put as types are added
   std::unordered_map<std::string, TYPE_ID> by_name_;
   uint64_t name_lookups_ = 0;
 };

@@ -1,0 +1,35 @@
+// The limb of this build and every width that follows from it.
+#pragma once
+
+#include <cstdint>
+
+#include "memory/kv_typed_pointer.h"
+
+namespace arithmetic {
+
+using runtime::Ref;
+using runtime::RefPtr;
+
+// Bits of one limb: the one constant from which every limb width below follows.
+inline constexpr int32_t LIMB_BITS = 64;
+
+using mp_limb_t = uint64_t;
+static_assert(sizeof(mp_limb_t) * 8 == LIMB_BITS);
+
+inline constexpr int32_t LIMB_BYTES = LIMB_BITS / 8;
+// log2 of LIMB_BYTES: a limb count shifted left by it is a byte count.
+inline constexpr int32_t LIMB_BYTES_SHIFT = LIMB_BYTES == 8 ? 3 : 2;
+static_assert(1 << LIMB_BYTES_SHIFT == LIMB_BYTES);
+// The largest limb count whose bit count fits in 32 bits.
+inline constexpr uint32_t LIMB_BOUND = 0xFFFFFFFFu / LIMB_BITS;
+// A one-limb value at most this big has a square that fits in a limb.
+inline constexpr mp_limb_t HALF_LIMB_MAX = (mp_limb_t{1} << (LIMB_BITS / 2)) - 1;
+
+// The limb pointer and the limb array: the natural pointer and array of the limb's width.
+using LIMB_POINTER = memory::KV_TYPED_POINTER<mp_limb_t>;
+using LIMB_ARRAY = memory::KV_TYPED_ARRAY<mp_limb_t>;
+
+// GMP's size and count: limb counts of the integer layer.
+using mp_size_t = int32_t;
+
+}  // namespace arithmetic

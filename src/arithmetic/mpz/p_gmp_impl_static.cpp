@@ -1,0 +1,110 @@
+#include "arithmetic/mpz/p_gmp_impl_static.h"
+
+#include "arithmetic/gmp_natives.h"
+#include "memory/kv_class_pointer.h"
+
+namespace arithmetic {
+
+namespace {
+
+mp_limb_t* limbs(const LIMBS& p) { return static_cast<mp_limb_t*>(p.c_pointer()); }
+
+Ref<memory::KV_ROUTINE> routine_on(void* function) {
+  return memory::create<memory::KV_ROUTINE>(&memory::KV_ROUTINE::make_from_pointer, function);
+}
+
+memory::KV_VOID_POINTER as_void_pointer(const memory::KV_POINTER_ANY& p) {
+  return memory::created<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_other, p);
+}
+
+Ref<memory::KV_VOID_POINTER> void_pointer_object(const memory::KV_POINTER_ANY& p) {
+  return memory::create<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_other, p);
+}
+
+LIMB_POINTER as_limbs(const memory::KV_POINTER_ANY& p) {
+  return memory::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, p);
+}
+
+}  // namespace
+
+void P_GMP_IMPL_STATIC::mpn_div_q(const LIMBS& qp, const LIMBS& np, mp_size_t nn, const LIMBS& dp, mp_size_t dn,
+                                  const LIMBS& tp) {
+  native::mpn_div_q(limbs(qp), limbs(np), nn, limbs(dp), dn, limbs(tp));
+}
+
+memory::KV_VOID_POINTER P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_alloc(const TMP_CHAIN_HEAD& markp, uint64_t n) {
+  void* block = native::tmp_reentrant_alloc(static_cast<void**>(markp.c_pointer()), n);
+  return memory::created<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_pointer, block);
+}
+
+void P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_free(const memory::KV_POINTER<PD_TMP_REENTRANT_T>& mark) {
+  native::tmp_reentrant_free(mark.c_pointer());
+}
+
+void P_GMP_IMPL_STATIC::__gmp_divide_by_zero() {
+  native::or_error_flags(native::GMP_ERROR_DIVISION_BY_ZERO);
+  runtime::raise_integer_division();
+}
+
+Ref<memory::KV_CLASS_ARRAY<PD_BASES>> P_GMP_IMPL_STATIC::mp_bases() {
+  return memory::create<memory::KV_CLASS_ARRAY<PD_BASES>>(
+      &memory::KV_CLASS_ARRAY<PD_BASES>::make_from_pointer_and_dimensions, native::mp_bases(), memory::DIMENSIONS{257});
+}
+
+Ref<memory::KV_ROUTINE> P_GMP_IMPL_STATIC::__gmp_allocate_func() { return routine_on(native::allocate_func()); }
+
+Ref<memory::KV_ROUTINE> P_GMP_IMPL_STATIC::__gmp_reallocate_func() { return routine_on(native::reallocate_func()); }
+
+Ref<memory::KV_ROUTINE> P_GMP_IMPL_STATIC::__gmp_free_func() { return routine_on(native::free_func()); }
+
+memory::KV_VOID_POINTER P_GMP_IMPL_STATIC::allocate_bytes(uint64_t n) {
+  return as_void_pointer(*__gmp_allocate_func()->call_function(*runtime::TUPLE::of(n)));
+}
+
+memory::KV_VOID_POINTER P_GMP_IMPL_STATIC::reallocate_bytes(const memory::KV_POINTER_ANY& block, uint64_t old_n,
+                                                            uint64_t new_n) {
+  return as_void_pointer(
+      *__gmp_reallocate_func()->call_function(*runtime::TUPLE::of(void_pointer_object(block), old_n, new_n)));
+}
+
+void P_GMP_IMPL_STATIC::free_bytes(const memory::KV_POINTER_ANY& block, uint64_t n) {
+  __gmp_free_func()->call_procedure(*runtime::TUPLE::of(void_pointer_object(block), n));
+}
+
+LIMB_POINTER P_GMP_IMPL_STATIC::allocate_limbs(mp_size_t n) {
+  return as_limbs(allocate_bytes(static_cast<uint64_t>(n) << LIMB_BYTES_SHIFT));
+}
+
+LIMB_POINTER P_GMP_IMPL_STATIC::reallocate_limbs(const LIMB_POINTER& block, mp_size_t old_n, mp_size_t new_n) {
+  return as_limbs(reallocate_bytes(block, static_cast<uint64_t>(old_n) << LIMB_BYTES_SHIFT,
+                                   static_cast<uint64_t>(new_n) << LIMB_BYTES_SHIFT));
+}
+
+void P_GMP_IMPL_STATIC::free_limbs(const LIMB_POINTER& block, mp_size_t n) {
+  free_bytes(block, static_cast<uint64_t>(n) << LIMB_BYTES_SHIFT);
+}
+
+TMP_SCRATCH::TMP_SCRATCH() : chain_head_(memory::create<TMP_CHAIN_HEAD>(&TMP_CHAIN_HEAD::make, memory::DIMENSIONS{1})) {}
+
+TMP_SCRATCH::~TMP_SCRATCH() {
+  if (is_open_) release();
+}
+
+void TMP_SCRATCH::open() {
+  chain_head_->set_item(memory::create<memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>>(
+      &memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>::make_from_pointer, nullptr));
+  is_open_ = true;
+}
+
+LIMB_POINTER TMP_SCRATCH::TMP_ALLOC(uint32_t n) {
+  if (n < factory_limit) return as_limbs(factory_.alloca(static_cast<int32_t>(n)));
+  return as_limbs(P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_alloc(*chain_head_, n));
+}
+
+void TMP_SCRATCH::release() {
+  is_open_ = false;
+  const Ref<memory::KV_POINTER<PD_TMP_REENTRANT_T>> first = chain_head_->item();
+  if (!first->is_null()) P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_free(*first);
+}
+
+}  // namespace arithmetic

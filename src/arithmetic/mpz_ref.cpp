@@ -1,0 +1,14 @@
+#include "arithmetic/mpz_ref.h"
+
+namespace arithmetic {
+
+void MPZ_REF::make() {
+  KV_CLASS_ARRAY<PD_MPZ_STRUCT>::make(memory::DIMENSIONS{1});
+  mpz_init(*this);
+}
+
+void MPZ_REF::dispose() {
+  if (is_allocated_memory()) mpz_clear(*this);
+}
+
+}  // namespace arithmetic

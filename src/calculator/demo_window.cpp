@@ -1,0 +1,182 @@
+#include "calculator/demo_window.h"
+
+#include "runtime/box.h"
+#include "toolkit/tk_application.h"
+#include "toolkit/tk_button.h"
+
+namespace calculator {
+
+using arithmetic::MPZ;
+
+namespace {
+
+const MPZ& operand_of(const DEMO_WINDOW::ENTRY& entry) {
+  return dynamic_cast<const runtime::BOX<MPZ>&>(*entry->reference_item(1)).item();
+}
+
+char operator_of(const DEMO_WINDOW::ENTRY& entry) { return entry->value<char>(2); }
+
+// Key codes of the toolkit that the calculator answers.
+constexpr int32_t first_main_digit = 1;
+constexpr int32_t first_keypad_digit = 11;
+constexpr int32_t keypad_add = 21;
+constexpr int32_t keypad_divide = 22;
+constexpr int32_t keypad_multiply = 23;
+constexpr int32_t keypad_subtract = 25;
+constexpr int32_t back_space = 40;
+constexpr int32_t enter = 41;
+
+}  // namespace
+
+DEMO_WINDOW::DEMO_WINDOW() : TK_TITLED_WINDOW("Arbitrary-Precision Integer Calculator") {}
+
+void DEMO_WINDOW::make() {
+  number_field_ = new toolkit::TK_TEXT_FIELD;
+  number_field_->disable_edit();
+  number_field_->add_key_press_action([this](const toolkit::TK_KEY& key) { on_key_press(key); });
+
+  auto* table = new toolkit::TK_TABLE;
+  table->resize(4, 6);
+  table->put(*number_field_, 1, 1, 4, 1);
+
+  const auto digit = [this](uint32_t d) { return [this, d] { on_digit(d); }; };
+  const auto operation = [this](char c) { return [this, c] { on_operator(c); }; };
+  add_button(*table, " + ", 1, 2, 1, operation('+'));
+  add_button(*table, " - ", 2, 2, 1, operation('-'));
+  add_button(*table, " * ", 3, 2, 1, operation('*'));
+  add_button(*table, " / ", 4, 2, 1, operation('/'));
+  add_button(*table, " 7 ", 1, 3, 1, digit(7));
+  add_button(*table, " 8 ", 2, 3, 1, digit(8));
+  add_button(*table, " 9 ", 3, 3, 1, digit(9));
+  add_button(*table, " ^ ", 4, 3, 1, operation('^'));
+  add_button(*table, " 4 ", 1, 4, 1, digit(4));
+  add_button(*table, " 5 ", 2, 4, 1, digit(5));
+  add_button(*table, " 6 ", 3, 4, 1, digit(6));
+  add_button(*table, "+/-", 4, 4, 1, [this] { on_negate(); });
+  add_button(*table, " 1 ", 1, 5, 1, digit(1));
+  add_button(*table, " 2 ", 2, 5, 1, digit(2));
+  add_button(*table, " 3 ", 3, 5, 1, digit(3));
+  add_button(*table, " C ", 4, 5, 1, [this] { clear(); });
+  add_button(*table, " 0 ", 1, 6, 3, digit(0));
+  add_button(*table, " = ", 4, 6, 1, operation('='));
+
+  put(*table);
+  add_close_request_action([this] { on_close(); });
+  stack_.clear();
+  clear();
+}
+
+void DEMO_WINDOW::add_button(toolkit::TK_TABLE& table, const char* label, int column, int row, int column_span,
+                             std::function<void()> action) {
+  table.put(*new toolkit::TK_BUTTON(label, std::move(action)), column, row, column_span, 1);
+}
+
+void DEMO_WINDOW::display(MPZ n) {
+  const MPZ zero;
+  std::string text;
+  for (const ENTRY& entry : stack_) {
+    text += operand_of(entry).out();
+    text += operator_of(entry);
+  }
+  if (!n.is_equal(zero)) text += n.out();
+  number_ = n;
+  number_field_->set_text(text);
+  number_field_->set_focus();
+  number_field_->set_caret_position(static_cast<int>(text.size()) + 1);
+}
+
+void DEMO_WINDOW::clear() {
+  stack_.clear();
+  display(MPZ());
+}
+
+void DEMO_WINDOW::on_digit(uint32_t d) {
+  const MPZ tenfold = number_.product_natural(10);
+  display(number_ >= MPZ() ? tenfold.plus_natural(d) : tenfold.minus_natural(d));
+}
+
+void DEMO_WINDOW::on_negate() { display(number_.opposite()); }
+
+void DEMO_WINDOW::on_operator(char c) {
+  if (c != '=') {
+    stack_.push_back(runtime::TUPLE::of(MPZ::shared(number_), c));
+    display(MPZ());
+    return;
+  }
+  stack_.push_back(runtime::TUPLE::of(MPZ::shared(number_), '+'));
+  MPZ result;
+  const bool supported = evaluate(result);
+  stack_.clear();
+  display(result);
+  if (!supported) {
+    clear();
+    number_field_->set_text("Not supported...");
+  }
+}
+
+bool DEMO_WINDOW::evaluate(MPZ& result) const {
+  const MPZ zero;
+  char previous = '\0';
+  bool first = true;
+  for (const ENTRY& entry : stack_) {
+    const MPZ operand = operand_of(entry);
+    if (first) {
+      result = operand;
+      first = false;
+    } else {
+      switch (previous) {
+        case '+': result = result.plus(operand); break;
+        case '-': result = result.minus(operand); break;
+        case '*': result = result.product(operand); break;
+        case '/':
+          if (operand.is_equal(zero)) return false;
+          result = result.quotient(operand);
+          break;
+        case '^':
+          if (!operand.fits_natural_32()) return false;
+          result = result.power(operand.to_natural_32());
+          break;
+        default: break;
+      }
+    }
+    previous = operator_of(entry);
+  }
+  return true;
+}
+
+void DEMO_WINDOW::on_key_press(const toolkit::TK_KEY& key) {
+  const int32_t code = key.code();
+  if (code >= first_main_digit && code < first_main_digit + 10) {
+    on_digit(static_cast<uint32_t>(code - first_main_digit));
+  } else if (code >= first_keypad_digit && code < first_keypad_digit + 10) {
+    on_digit(static_cast<uint32_t>(code - first_keypad_digit));
+  } else {
+    switch (code) {
+      case keypad_add: on_operator('+'); break;
+      case keypad_divide: on_operator('/'); break;
+      case keypad_multiply: on_operator('*'); break;
+      case keypad_subtract: on_operator('-'); break;
+      case back_space: on_back_space(); break;
+      case enter: on_operator('='); break;
+      default: break;
+    }
+  }
+}
+
+// Drops the last digit typed; with nothing typed, takes the newest entry back for editing.
+void DEMO_WINDOW::on_back_space() {
+  if (!number_.is_equal(MPZ())) {
+    display(number_.quotient_natural(10));
+  } else if (!stack_.empty()) {
+    const MPZ operand = operand_of(stack_.back());
+    stack_.pop_back();
+    display(operand);
+  }
+}
+
+void DEMO_WINDOW::on_close() {
+  destroy();
+  toolkit::TK_APPLICATION::current()->destroy();
+}
+
+}  // namespace calculator

@@ -1,0 +1,115 @@
+// Moving values between the integer layer's variables and the oracle's plain values, the normal
+// form check of a variable, and the case counts of the differential runs.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "arithmetic/mpz/p_realloc_static.h"
+#include "arithmetic/mpz.h"
+#include "arithmetic/mpz_ref.h"
+#include "oracle.h"
+
+namespace mpz_test {
+
+using arithmetic::MPZ;
+using arithmetic::MPZ_REF;
+using oracle::VALUE;
+using runtime::Ref;
+
+// The size and limbs of x as they are (not normalised).
+inline VALUE value_of(const MPZ_REF& x) {
+  const arithmetic::PD_MPZ_STRUCT record = x.item();
+  VALUE v;
+  v.size = record.mp_size();
+  const auto n = static_cast<size_t>(std::abs(v.size));
+  v.limbs.resize(n);
+  if (n != 0) std::memcpy(v.limbs.data(), record.mp_d().c_pointer(), n * sizeof(uint64_t));
+  return v;
+}
+
+inline VALUE value_of(const MPZ& x) { return value_of(*x.mpz()); }
+
+// x := v, with room for at least `extra_alloc` limbs more than v has.
+inline void set_value(MPZ_REF& x, const VALUE& v, int32_t extra_alloc = 0) {
+  const auto n = static_cast<int32_t>(v.limbs.size());
+  arithmetic::P_REALLOC_STATIC::MPZ_REALLOC(x, n + extra_alloc);
+  arithmetic::LIMB_POINTER d = x.item().mp_d();
+  for (int32_t i = 0; i < n; ++i) d.set_i_th(v.limbs[static_cast<size_t>(i)], i);
+  x.item().set_mp_size(v.size);
+}
+
+inline Ref<MPZ_REF> variable(const VALUE& v, int32_t extra_alloc = 0) {
+  Ref<MPZ_REF> x = MPZ_REF::new_zero();
+  set_value(*x, v, extra_alloc);
+  return x;
+}
+
+inline Ref<MPZ_REF> variable(std::string_view text) { return variable(oracle::from_text(text)); }
+
+// A new MPZ holding v (written into its fresh variable before anyone sees it).
+inline MPZ mpz_of(const VALUE& v) {
+  MPZ x;
+  set_value(*x.mpz(), v);
+  return x;
+}
+
+inline MPZ mpz_of(std::string_view text) { return mpz_of(oracle::from_text(text)); }
+
+// What is wrong with x's form, or "" when it is normal: at least one limb allocated, no more limbs
+// in use than allocated, zero as size 0 and a nonzero top limb otherwise.
+inline std::string normal_form_fault(const MPZ_REF& x) {
+  const arithmetic::PD_MPZ_STRUCT record = x.item();
+  const int32_t alloc = record.mp_alloc();
+  const int32_t size = record.mp_size();
+  if (alloc < 1) return "alloc " + std::to_string(alloc);
+  if (std::abs(size) > alloc) return "size " + std::to_string(size) + " beyond alloc " + std::to_string(alloc);
+  if (size != 0 && record.mp_d().i_th(std::abs(size) - 1) == 0) return "top limb 0 at size " + std::to_string(size);
+  return "";
+}
+
+// The record of x as it is: what a failed operation must leave unchanged.
+struct SNAPSHOT {
+  int32_t alloc;
+  int32_t size;
+  void* d;
+  VALUE value;
+
+  friend bool operator==(const SNAPSHOT&, const SNAPSHOT&) = default;
+};
+
+inline SNAPSHOT snapshot(const MPZ_REF& x) {
+  const arithmetic::PD_MPZ_STRUCT record = x.item();
+  return {record.mp_alloc(), record.mp_size(), record.mp_d().c_pointer(), value_of(x)};
+}
+
+inline int32_t alloc_of(const MPZ_REF& x) { return x.item().mp_alloc(); }
+inline void* limbs_of(const MPZ_REF& x) { return x.item().mp_d().c_pointer(); }
+
+// Whether the sanitizer is built in: the differential runs are scaled down under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool under_sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool under_sanitizer = true;
+#else
+inline constexpr bool under_sanitizer = false;
+#endif
+#else
+inline constexpr bool under_sanitizer = false;
+#endif
+
+// Cases per routine: MPZ_DIFFERENTIAL_CASES when set, else 100,000 (a fifth under the sanitizer).
+inline uint32_t differential_cases() {
+  if (const char* text = std::getenv("MPZ_DIFFERENTIAL_CASES")) return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+  return under_sanitizer ? 20000 : 100000;
+}
+
+// The seed of the differential runs: MPZ_DIFFERENTIAL_SEED when set.
+inline uint64_t differential_seed() {
+  if (const char* text = std::getenv("MPZ_DIFFERENTIAL_SEED")) return std::strtoull(text, nullptr, 10);
+  return 20240521;
+}
+
+}  // namespace mpz_test

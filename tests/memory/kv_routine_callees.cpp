@@ -1,0 +1,84 @@
+#include "kv_routine_callees.h"
+
+extern "C" {
+
+KV_TEST_RECEIVED kv_test_received;
+
+double kv_test_scalars(uint8_t n8, uint16_t n16, uint32_t n32, uint64_t n64, int8_t i8, int16_t i16,
+                       int32_t i32, int64_t i64, uint8_t byte, float r32, double r64) {
+  KV_TEST_RECEIVED& r = kv_test_received;
+  ++r.calls;
+  r.n8 = n8;
+  r.n16 = n16;
+  r.n32 = n32;
+  r.n64 = n64;
+  r.i8 = i8;
+  r.i16 = i16;
+  r.i32 = i32;
+  r.i64 = i64;
+  r.byte = byte;
+  r.r32 = r32;
+  r.r64 = r64;
+  return r64 + r32;
+}
+
+uint8_t kv_test_byte(uint8_t byte) {
+  ++kv_test_received.calls;
+  kv_test_received.byte = byte;
+  return byte;
+}
+
+int64_t kv_test_signed_sum(int8_t i8, int16_t i16, int32_t i32, int64_t i64) {
+  ++kv_test_received.calls;
+  return int64_t{i8} + i16 + i32 + i64;
+}
+
+long double kv_test_long_double(int32_t before, long double x, double after) {
+  KV_TEST_RECEIVED& r = kv_test_received;
+  ++r.calls;
+  r.before = before;
+  r.r80 = x;
+  r.r64 = after;
+  return 4 * x;
+}
+
+void* kv_test_addresses(const void* a, const void* b, const void* c, const void* d) {
+  ++kv_test_received.calls;
+  kv_test_received.addresses[0] = a;
+  kv_test_received.addresses[1] = b;
+  kv_test_received.addresses[2] = c;
+  kv_test_received.addresses[3] = d;
+  return const_cast<void*>(a);
+}
+
+void* kv_test_record_16(int32_t before, KV_TEST_RECORD_16 record, int32_t after) {
+  KV_TEST_RECEIVED& r = kv_test_received;
+  ++r.calls;
+  r.before = before;
+  r.after = after;
+  r.record_16 = record;
+  return &r.record_16;
+}
+
+void* kv_test_record_40(int32_t before, KV_TEST_RECORD_40 record, int32_t after) {
+  KV_TEST_RECEIVED& r = kv_test_received;
+  ++r.calls;
+  r.before = before;
+  r.after = after;
+  r.record_40 = record;
+  return &r.record_40;
+}
+
+void* kv_test_marker(void) {
+  ++kv_test_received.calls;
+  return &kv_test_received;
+}
+
+void* kv_test_allocate(size_t n) {
+  ++kv_test_received.calls;
+  kv_test_received.n64 = n;
+  return &kv_test_received;
+}
+
+void kv_test_count(void) { ++kv_test_received.calls; }
+}

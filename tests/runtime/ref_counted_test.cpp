@@ -1,0 +1,121 @@
+// Reference counting: who holds an object, and that its release step runs once, when the last
+// reference goes.
+#include "runtime/ref_counted.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/any.h"
+
+using runtime::adopt_ref;
+using runtime::ANY;
+using runtime::Ref;
+using runtime::RefPtr;
+
+namespace {
+
+// Records its release step in `log`; the derived class below adds a step of its own.
+class NODE : public ANY {
+ public:
+  explicit NODE(std::vector<std::string>* log) : log_(log) {}
+  ~NODE() override { log_->push_back("NODE"); }
+
+ protected:
+  std::vector<std::string>* log_;
+};
+
+class LEAF final : public NODE {
+ public:
+  using NODE::NODE;
+  ~LEAF() override { log_->push_back("LEAF"); }
+};
+
+TEST(RefCounted, NewObjectIsAdoptedWithItsOneReference) {
+  std::vector<std::string> log;
+  {
+    Ref<NODE> a = adopt_ref(new NODE(&log));
+    EXPECT_EQ(a->ref_count(), 1u);
+    {
+      Ref<NODE> b = a;
+      RefPtr<NODE> c = a;
+      RefPtr<ANY> d = c;
+      EXPECT_EQ(a->ref_count(), 4u);
+      EXPECT_EQ(b.ptr(), a.ptr());
+      EXPECT_EQ(d.ptr(), a.ptr());
+    }
+    EXPECT_EQ(a->ref_count(), 1u);
+    EXPECT_TRUE(log.empty());
+  }
+  EXPECT_EQ(log, std::vector<std::string>{"NODE"});
+}
+
+TEST(RefCounted, ReleaseStepsRunOnceFromTheMostDerivedClass) {
+  std::vector<std::string> log;
+  RefPtr<ANY> holder = adopt_ref<NODE>(new LEAF(&log));
+  RefPtr<ANY> other = holder;
+  holder = nullptr;
+  EXPECT_TRUE(log.empty());
+  other = nullptr;
+  EXPECT_EQ(log, (std::vector<std::string>{"LEAF", "NODE"}));
+  other = nullptr;  // dropping a void reference releases nothing more
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(RefCounted, MovesHandTheReferenceOnWithoutCounting) {
+  std::vector<std::string> log;
+  Ref<LEAF> leaf = adopt_ref(new LEAF(&log));
+  Ref<NODE> node = std::move(leaf);
+  EXPECT_EQ(node->ref_count(), 1u);
+  RefPtr<ANY> any = std::move(node);
+  EXPECT_EQ(any->ref_count(), 1u);
+  RefPtr<ANY> again = std::move(any);
+  EXPECT_FALSE(any);
+  EXPECT_TRUE(any == nullptr);
+  EXPECT_EQ(again->ref_count(), 1u);
+  EXPECT_TRUE(log.empty());
+  again = nullptr;
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(RefCounted, AssignmentReleasesTheObjectItReplaces) {
+  std::vector<std::string> first_log;
+  std::vector<std::string> second_log;
+  Ref<NODE> a = adopt_ref(new NODE(&first_log));
+  Ref<NODE> b = adopt_ref(new NODE(&second_log));
+  a = b;
+  EXPECT_EQ(first_log.size(), 1u);
+  EXPECT_EQ(b->ref_count(), 2u);
+  a = a;  // self-assignment keeps the object
+  EXPECT_EQ(b->ref_count(), 2u);
+  EXPECT_TRUE(second_log.empty());
+}
+
+TEST(RefCounted, ReferenceFromABorrowedObjectCountsAndLeakGivesItUp) {
+  std::vector<std::string> log;
+  Ref<NODE> owner = adopt_ref(new NODE(&log));
+  NODE& borrowed = *owner;
+  {
+    Ref<NODE> second(borrowed);
+    RefPtr<NODE> third(&borrowed);
+    EXPECT_EQ(owner->ref_count(), 3u);
+  }
+  Ref<NODE> extra = owner;
+  NODE* raw = extra.leak();  // the count stays: the reference now belongs to `raw`
+  EXPECT_EQ(owner->ref_count(), 2u);
+  raw->unref();
+  EXPECT_EQ(owner->ref_count(), 1u);
+  EXPECT_TRUE(log.empty());
+}
+
+TEST(RefCounted, CopyOfAnObjectIsANewObjectWithACountOfItsOwn) {
+  std::vector<std::string> log;
+  Ref<NODE> a = adopt_ref(new NODE(&log));
+  Ref<NODE> extra = a;
+  NODE copy(*a);  // a value copy, as views are copied
+  EXPECT_EQ(copy.ref_count(), 1u);
+  EXPECT_EQ(a->ref_count(), 2u);
+}
+
+}  // namespace

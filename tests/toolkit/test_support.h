@@ -1,0 +1,58 @@
+// Helpers shared by the toolkit tests.
+#pragma once
+
+#include <string>
+
+#include <QApplication>
+#include <QLabel>
+#include <QObject>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "toolkit/tk_titled_window.h"
+
+namespace toolkit_test {
+
+// Deletes the widgets destroyed so far.
+inline void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Shows `window` and waits until it is on screen and active.
+[[nodiscard]] inline bool show_active(toolkit::TK_TITLED_WINDOW& window) {
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    return false;
+  }
+  window.activateWindow();
+  return QTest::qWaitForWindowActive(&window);
+}
+
+// What a test saw of an exception report.
+struct REPORT_SEEN {
+  bool shown = false;
+  std::string object_name;
+  std::string description;
+};
+
+// Once the next modal dialog runs, records it into `seen` and presses its button `answer`
+// ("continue" or "quit"). Nothing happens after `context` is gone.
+inline void answer_report(const QObject& context, REPORT_SEEN& seen, const char* answer) {
+  QTimer::singleShot(0, &context, [&seen, answer] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) {
+      return;
+    }
+    seen.shown = true;
+    seen.object_name = dialog->objectName().toStdString();
+    if (auto* description = dialog->findChild<QLabel*>("description")) {
+      seen.description = description->text().toStdString();
+    }
+    if (auto* button = dialog->findChild<QPushButton*>(answer)) {
+      QTest::mouseClick(button, Qt::LeftButton);
+    } else {
+      dialog->close();
+    }
+  });
+}
+
+}  // namespace toolkit_test
