@@ -20,7 +20,9 @@ class KV_STRUCTURE_FIELD;
 
 class KV_CLASS : public ANY {
  public:
-  KV_CLASS() = default;
+  static constexpr uint32_t kind_bit = 1u << 1;
+  KV_CLASS() { add_kind_bits(kind_bit); }
+  static bool classof(const ANY* object) { return (object->kind_bits() & kind_bit) != 0; }
   // A moved record takes over the block and its ownership; the moved-from record has no block.
   KV_CLASS(KV_CLASS&& other) noexcept;
   KV_CLASS(const KV_CLASS&) = delete;

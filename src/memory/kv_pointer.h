@@ -31,6 +31,10 @@ struct ELEMENT_VALUE {
 // The part of KV_POINTER [G] that does not depend on G.
 class KV_POINTER_ANY : public ANY {
  public:
+  static constexpr uint32_t kind_bit = 1u << 0;
+  KV_POINTER_ANY() { add_kind_bits(kind_bit); }
+  static bool classof(const ANY* object) { return (object->kind_bits() & kind_bit) != 0; }
+
   [[nodiscard]] int32_t byte_count() const { return byte_count_; }
   [[nodiscard]] void* c_pointer() const { return c_pointer_; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "memory/kv_utilities.h"
 #include "memory/kv_va_list.h"
 #include "memory/real_96.h"
+#include "runtime/casting.h"
 
 namespace memory {
 
@@ -28,16 +30,23 @@ union ARGUMENT_CELL {
 };
 
 // The native data of one call for n arguments: the type array, the value array and the cells, in
-// one block (none when n is 0), with the struct types made for records. All of it is released when
-// the call is over, also when an argument is refused.
+// one block (none when n is 0; the call's own storage for a few arguments, the heap for more),
+// with the struct types made for records. All of it is released when the call is over, also when
+// an argument is refused.
 class CALL_DATA {
  public:
   explicit CALL_DATA(int32_t n) {
     if (n <= 0) return;
     const auto count = static_cast<size_t>(n);
-    // The two arrays take 16 × n bytes and malloc's blocks are 16-byte aligned, so every cell that
+    // The two arrays take 16 × n bytes and the block is 16-byte aligned, so every cell that
     // follows them is aligned for a long double.
-    block_ = std::calloc(count, 2 * sizeof(void*) + sizeof(ARGUMENT_CELL));
+    const size_t bytes = count * (2 * sizeof(void*) + sizeof(ARGUMENT_CELL));
+    if (bytes <= sizeof local_) {
+      std::memset(local_, 0, bytes);
+      block_ = local_;
+    } else {
+      block_ = heap_ = std::calloc(count, 2 * sizeof(void*) + sizeof(ARGUMENT_CELL));
+    }
     types = static_cast<ffi_type**>(block_);
     values = reinterpret_cast<void**>(types + count);
     cells_ = reinterpret_cast<ARGUMENT_CELL*>(values + count);
@@ -46,7 +55,7 @@ class CALL_DATA {
   CALL_DATA& operator=(const CALL_DATA&) = delete;
   ~CALL_DATA() {
     for (ffi_type* type : struct_types_) std::free(type);
-    std::free(block_);
+    std::free(heap_);
   }
 
   void put(int32_t i, ffi_type* type, void* value) { put_ffi_argument(types, values, i, type, value); }
@@ -63,6 +72,8 @@ class CALL_DATA {
 
  private:
   static_assert(alignof(ARGUMENT_CELL) <= 2 * sizeof(void*) && alignof(ARGUMENT_CELL) <= alignof(std::max_align_t));
+  alignas(ARGUMENT_CELL) unsigned char local_[4 * (2 * sizeof(void*) + sizeof(ARGUMENT_CELL))];
+  void* heap_ = nullptr;
   void* block_ = nullptr;
   ARGUMENT_CELL* cells_ = nullptr;
   std::vector<ffi_type*> struct_types_;
@@ -178,13 +189,13 @@ void KV_ROUTINE::ffi_execute(const TUPLE& args, ffi_type* result_type, void* res
       case ITEM_CODE::POINTER:
       case ITEM_CODE::CHARACTER_32: {
         ANY* object = args.item_code(i) == ITEM_CODE::REFERENCE ? args.reference_item(i).ptr() : nullptr;
-        if (auto* pointer = dynamic_cast<KV_POINTER_ANY*>(object)) {
+        if (auto* pointer = runtime::dyn_cast<KV_POINTER_ANY>(object)) {
           data.cell(i).address = pointer->c_pointer();
           data.put(i, &ffi_type_pointer, &data.cell(i).address);
-        } else if (auto* record = dynamic_cast<KV_CLASS*>(object)) {
+        } else if (auto* record = runtime::dyn_cast<KV_CLASS>(object)) {
           void* bytes = record->c_pointer();
           data.put(i, data.struct_type(record->structure_size()), bytes);
-        } else if (auto* list = dynamic_cast<KV_VA_LIST*>(object)) {
+        } else if (auto* list = runtime::dyn_cast<KV_VA_LIST>(object)) {
           data.cell(i).address = list->c_pointer();
           data.put(i, &ffi_type_pointer, &data.cell(i).address);
         } else if (auto* real = dynamic_cast<runtime::BOX<REAL_96>*>(object)) {

@@ -16,9 +16,10 @@ class KV_UTILITIES {
   using STRING_LITERALS = std::unordered_map<std::string, Ref<KV_INTEGER_8_ARRAY>>;
 
   // The type id of the class of a pointer to elements of type `t` (`is_pointer`) or of an array of
-  // them: an exact row for ANY (pointers only) and the plain types, else by name for arrays,
-  // pointers and records (-1 when no class has that name). Raises "effective_type_id: " and the
-  // name of `t` for any other type (BOOLEAN, the characters, ANY for arrays).
+  // them: an exact row for ANY (pointers only), the plain types, REAL_96, KV_ROUTINE and KV_VA_LIST,
+  // else by name for arrays, pointers and records (-1 when no class has that name). Raises
+  // "effective_type_id: " and the name of `t` for any other type (BOOLEAN, the characters, ANY for
+  // arrays).
   static TYPE_ID effective_type_id(bool is_pointer, TYPE_ID t);
 
   // The native NUL-terminated copy of `s`: one array per text, the same object for every call with

@@ -15,6 +15,10 @@ namespace memory {
 
 class KV_VA_LIST final : public ANY {
  public:
+  static constexpr uint32_t kind_bit = 1u << 2;
+  KV_VA_LIST() { add_kind_bits(kind_bit); }
+  static bool classof(const ANY* object) { return (object->kind_bits() & kind_bit) != 0; }
+
   static TYPE_DESCRIPTION describe_type() {
     return runtime::describe_class<KV_VA_LIST>("KV_VA_LIST", {runtime::type_id_of<ANY>()});
   }

@@ -19,7 +19,7 @@ class ANY : public REF_COUNTED {
  public:
   ANY() = default;
   // Copying an object copies its fields into a new object with a count of its own.
-  ANY(const ANY&) : REF_COUNTED() {}
+  ANY(const ANY& other) : REF_COUNTED(), kind_bits_(other.kind_bits_) {}
   ANY& operator=(const ANY&) { return *this; }
 
   static TYPE_DESCRIPTION describe_type() { return {"ANY", {}, {}, nullptr, ITEM_CODE::REFERENCE}; }
@@ -39,6 +39,16 @@ class ANY : public REF_COUNTED {
   virtual void set_field(int32_t i, const FIELD_VALUE& value);
 
   ~ANY() override = default;
+
+  // Bits that the layers above give the objects of their families, for fast type tests
+  // (see casting.h); each family's base class sets its own bit.
+  [[nodiscard]] uint32_t kind_bits() const { return kind_bits_; }
+
+ protected:
+  void add_kind_bits(uint32_t bits) { kind_bits_ |= bits; }
+
+ private:
+  uint32_t kind_bits_ = 0;
 };
 
 // Defines the type functions of a class: `describe_type` is the class's own.

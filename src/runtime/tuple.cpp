@@ -2,20 +2,29 @@
 
 namespace runtime {
 
-TUPLE::TUPLE(TYPE_ID type) : type_(type) {
-  const auto& item_types = TYPE_REGISTRY::instance().actual_parameters(type);
-  items_.resize(item_types.size());
-  for (size_t i = 0; i < item_types.size(); ++i) {
-    items_[i].type = item_types[i];
-    items_[i].code = TYPE_REGISTRY::instance().description(item_types[i]).item_code;
+TUPLE::LAYOUT::LAYOUT(std::vector<TYPE_ID> types)
+    : type(TYPE_REGISTRY::instance().tuple_type(types)), item_types(std::move(types)) {
+  for (TYPE_ID item_type : item_types) item_codes.push_back(TYPE_REGISTRY::instance().description(item_type).item_code);
+}
+
+TUPLE::TUPLE(const LAYOUT& layout) : type_(layout.type), count_(static_cast<int32_t>(layout.item_types.size())) {
+  if (count_ > inline_capacity) {
+    heap_items_ = std::make_unique<ITEM[]>(layout.item_types.size());
+    items_ = heap_items_.get();
+  }
+  for (size_t i = 0; i < layout.item_types.size(); ++i) {
+    items_[i].type = layout.item_types[i];
+    items_[i].code = layout.item_codes[i];
   }
 }
 
-Ref<TUPLE> TUPLE::make(TYPE_ID type) { return adopt_ref(new TUPLE(type)); }
+Ref<TUPLE> TUPLE::make(TYPE_ID type) {
+  return adopt_ref(new TUPLE(LAYOUT(TYPE_REGISTRY::instance().actual_parameters(type))));
+}
 
 void TUPLE::put_item_of(const TUPLE& other, int32_t j, int32_t i) {
-  ITEM& target = items_.at(i - 1);
-  const ITEM& source = other.items_.at(j - 1);
+  ITEM& target = item_at(i);
+  const ITEM& source = other.item_at(j);
   std::memcpy(target.bytes, source.bytes, sizeof target.bytes);
   target.reference = source.reference;
 }

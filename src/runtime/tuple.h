@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -32,24 +33,28 @@ class TUPLE final : public ANY {
   // with their target's type, values of other types boxed.
   template <class... ITEMS>
   static Ref<TUPLE> of(ITEMS&&... items) {
-    static const TYPE_ID type = TYPE_REGISTRY::instance().tuple_type({declared_type<std::decay_t<ITEMS>>()...});
-    Ref<TUPLE> tuple = make(type);
-    int32_t i = 0;
-    (tuple->put(std::forward<ITEMS>(items), ++i), ...);
-    return tuple;
+    return adopt_ref(new TUPLE(WITH_ITEMS{}, std::forward<ITEMS>(items)...));
   }
+  // The same tuple as a value, for a call that only borrows it.
+  template <class... ITEMS>
+  static TUPLE local(ITEMS&&... items) {
+    return TUPLE(WITH_ITEMS{}, std::forward<ITEMS>(items)...);
+  }
+
+  TUPLE(const TUPLE&) = delete;
+  TUPLE& operator=(const TUPLE&) = delete;
 
   static TYPE_DESCRIPTION describe_type() { return {"TUPLE", {}, {type_id_of<ANY>()}, nullptr, ITEM_CODE::REFERENCE}; }
   [[nodiscard]] TYPE_ID dynamic_type_id() const override { return type_; }
 
-  [[nodiscard]] int32_t count() const { return static_cast<int32_t>(items_.size()); }
-  [[nodiscard]] ITEM_CODE item_code(int32_t i) const { return items_.at(i - 1).code; }
-  [[nodiscard]] TYPE_ID item_type(int32_t i) const { return items_.at(i - 1).type; }
+  [[nodiscard]] int32_t count() const { return count_; }
+  [[nodiscard]] ITEM_CODE item_code(int32_t i) const { return item_at(i).code; }
+  [[nodiscard]] TYPE_ID item_type(int32_t i) const { return item_at(i).type; }
   [[nodiscard]] bool is_reference_item(int32_t i) const { return item_code(i) == ITEM_CODE::REFERENCE; }
   // The storage of a basic item.
-  [[nodiscard]] void* item_address(int32_t i) { return items_.at(i - 1).bytes; }
-  [[nodiscard]] const void* item_address(int32_t i) const { return items_.at(i - 1).bytes; }
-  [[nodiscard]] const RefPtr<ANY>& reference_item(int32_t i) const { return items_.at(i - 1).reference; }
+  [[nodiscard]] void* item_address(int32_t i) { return item_at(i).bytes; }
+  [[nodiscard]] const void* item_address(int32_t i) const { return item_at(i).bytes; }
+  [[nodiscard]] const RefPtr<ANY>& reference_item(int32_t i) const { return item_at(i).reference; }
 
   template <class T>
     requires std::is_arithmetic_v<T> || std::is_pointer_v<T> || std::is_same_v<T, char32_t>
@@ -72,7 +77,7 @@ class TUPLE final : public ANY {
       put_reference(box(V(std::forward<T>(value))), i);
     }
   }
-  void put_reference(RefPtr<ANY> reference, int32_t i) { items_.at(i - 1).reference = std::move(reference); }
+  void put_reference(RefPtr<ANY> reference, int32_t i) { item_at(i).reference = std::move(reference); }
   // Item i of this tuple := item j of `other`, of the same kind.
   void put_item_of(const TUPLE& other, int32_t j, int32_t i);
 
@@ -85,7 +90,33 @@ class TUPLE final : public ANY {
     alignas(8) unsigned char bytes[8] = {};
     RefPtr<ANY> reference;
   };
-  explicit TUPLE(TYPE_ID type);
+  struct WITH_ITEMS {};
+  // A tuple type with the type and the kind of each item.
+  struct LAYOUT {
+    explicit LAYOUT(std::vector<TYPE_ID> item_types);
+    TYPE_ID type;
+    std::vector<TYPE_ID> item_types;
+    std::vector<ITEM_CODE> item_codes;
+  };
+  explicit TUPLE(const LAYOUT& layout);
+  template <class... ITEMS>
+  explicit TUPLE(WITH_ITEMS, ITEMS&&... items) : TUPLE(layout_of<std::decay_t<ITEMS>...>()) {
+    int32_t i = 0;
+    (put(std::forward<ITEMS>(items), ++i), ...);
+  }
+
+  // The layout of a tuple of items of these C++ types, made once.
+  template <class... V>
+  static const LAYOUT& layout_of() {
+    static const LAYOUT layout({declared_type<V>()...});
+    return layout;
+  }
+
+  ITEM& item_at(int32_t i) { return const_cast<ITEM&>(static_cast<const TUPLE&>(*this).item_at(i)); }
+  [[nodiscard]] const ITEM& item_at(int32_t i) const {
+    if (i < 1 || i > count_) raise_unmatched_value();
+    return items_[i - 1];
+  }
 
   template <class V>
   static TYPE_ID declared_type() {
@@ -101,7 +132,12 @@ class TUPLE final : public ANY {
   }
 
   TYPE_ID type_;
-  std::vector<ITEM> items_;  // sized once: item storage never moves
+  // Item storage never moves: small tuples keep their items inline, larger ones in one block.
+  static constexpr int32_t inline_capacity = 4;
+  ITEM inline_items_[inline_capacity];
+  std::unique_ptr<ITEM[]> heap_items_;
+  ITEM* items_ = inline_items_;
+  int32_t count_ = 0;
 };
 
 }  // namespace runtime

@@ -26,8 +26,30 @@ TYPE_ID TYPE_REGISTRY::add(TYPE_DESCRIPTION description) {
   return id;
 }
 
+void TYPE_REGISTRY::register_basic_types() {
+  if (basic_types_registered_) return;
+  basic_types_registered_ = true;
+  type_id_of<ANY>();
+  type_id_of<bool>();
+  type_id_of<char>();
+  type_id_of<char32_t>();
+  type_id_of<double>();
+  type_id_of<float>();
+  type_id_of<void*>();
+  type_id_of<int8_t>();
+  type_id_of<int16_t>();
+  type_id_of<int32_t>();
+  type_id_of<int64_t>();
+  type_id_of<uint8_t>();
+  type_id_of<uint16_t>();
+  type_id_of<uint32_t>();
+  type_id_of<uint64_t>();
+  type_id_of<std::string>();
+}
+
 TYPE_ID TYPE_REGISTRY::id_of_name(std::string_view name) {
   ++name_lookups_;
+  register_basic_types();
   if (auto found = by_name_.find(std::string(name)); found != by_name_.end()) return found->second;
   if (name.starts_with("TUPLE [") || name == "TUPLE") return tuple_type_of_name(name);
   return NO_TYPE;

@@ -63,10 +63,13 @@ class TYPE_REGISTRY {
   };
   TYPE_REGISTRY() = default;
   TYPE_ID tuple_type_of_name(std::string_view name);
+  // Registers ANY and the basic types, so that their names are known before their first use.
+  void register_basic_types();
 
   std::deque<ENTRY> entries_;  // names and descriptions stay put as types are added
   std::unordered_map<std::string, TYPE_ID> by_name_;
   uint64_t name_lookups_ = 0;
+  bool basic_types_registered_ = false;
 };
 
 // The description of T: basic types are specialised below, classes describe themselves.

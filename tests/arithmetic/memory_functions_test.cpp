@@ -14,24 +14,23 @@ using KIND = MEMORY_CALL::KIND;
 
 namespace {
 
-TEST(MemoryFunctions, ReadersGiveNewRoutinesOnTheFunctionsInForce) {
+TEST(MemoryFunctions, ReadersGiveRoutinesOnTheFunctionsInForce) {
   const auto allocate = P_GMP_IMPL_STATIC::__gmp_allocate_func();
   const auto reallocate = P_GMP_IMPL_STATIC::__gmp_reallocate_func();
   const auto free = P_GMP_IMPL_STATIC::__gmp_free_func();
-  EXPECT_NE(P_GMP_IMPL_STATIC::__gmp_allocate_func().ptr(), allocate.ptr());
-  EXPECT_EQ(allocate->c_pointer(), gmp_allocate_function());
-  EXPECT_EQ(reallocate->c_pointer(), gmp_reallocate_function());
-  EXPECT_EQ(free->c_pointer(), gmp_free_function());
+  EXPECT_EQ(allocate.c_pointer(), gmp_allocate_function());
+  EXPECT_EQ(reallocate.c_pointer(), gmp_reallocate_function());
+  EXPECT_EQ(free.c_pointer(), gmp_free_function());
   {
     // Nothing is cached: functions installed later are used from the next call on.
     COUNTING_MEMORY_FUNCTIONS memory;
-    EXPECT_EQ(P_GMP_IMPL_STATIC::__gmp_allocate_func()->c_pointer(), COUNTING_MEMORY_FUNCTIONS::allocate_address());
-    EXPECT_EQ(P_GMP_IMPL_STATIC::__gmp_reallocate_func()->c_pointer(),
+    EXPECT_EQ(P_GMP_IMPL_STATIC::__gmp_allocate_func().c_pointer(), COUNTING_MEMORY_FUNCTIONS::allocate_address());
+    EXPECT_EQ(P_GMP_IMPL_STATIC::__gmp_reallocate_func().c_pointer(),
               COUNTING_MEMORY_FUNCTIONS::reallocate_address());
-    EXPECT_EQ(P_GMP_IMPL_STATIC::__gmp_free_func()->c_pointer(), COUNTING_MEMORY_FUNCTIONS::free_address());
+    EXPECT_EQ(P_GMP_IMPL_STATIC::__gmp_free_func().c_pointer(), COUNTING_MEMORY_FUNCTIONS::free_address());
   }
-  EXPECT_EQ(P_GMP_IMPL_STATIC::__gmp_allocate_func()->c_pointer(), allocate->c_pointer());
-  EXPECT_EQ(P_GMP_IMPL_STATIC::__gmp_free_func()->c_pointer(), free->c_pointer());
+  EXPECT_EQ(P_GMP_IMPL_STATIC::__gmp_allocate_func().c_pointer(), allocate.c_pointer());
+  EXPECT_EQ(P_GMP_IMPL_STATIC::__gmp_free_func().c_pointer(), free.c_pointer());
 }
 
 TEST(MemoryFunctions, LimbBlocksLiveInGmpsFunctionsFromInitToClear) {

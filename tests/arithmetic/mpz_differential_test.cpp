@@ -4,7 +4,9 @@
 // fewer under the sanitizer) and MPZ_DIFFERENTIAL_SEED the seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -167,10 +169,8 @@ OPERANDS independent_operands(RANDOM& random, bool same) {
 
 // A nonzero divisor and a dividend of about its size or larger, exact multiples now and then.
 OPERANDS division_operands(RANDOM& random, bool same) {
-  const auto nonzero = [&](int32_t limbs) {
-    VALUE x = random.shaped(std::max(limbs, 1));
-    return x;
-  };
+  // Every shape of one limb or more is nonzero.
+  const auto nonzero = [&](int32_t limbs) { return random.shaped(std::max(limbs, 1)); };
   if (same) return {nonzero(random.limb_count(max_limbs)), {}};
   OPERANDS operands;
   operands.v = nonzero(random.limb_count(max_limbs));

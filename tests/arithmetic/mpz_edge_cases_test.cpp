@@ -3,6 +3,7 @@
 // overflow report of powers too large to represent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -570,14 +571,16 @@ TEST(MpzPowUi, ResultsBeyondTheLimbBoundReportTheOverflow) {
 // ---------------------------------------------------------------------------------------------
 // Scratch blocks of 65,536 bytes or more come from GMP's chain and are freed by the routine.
 
-// The memory events of `operation` are balanced and include a block of at least `bytes`.
+// The memory events of `operation` are balanced, and the first block allocated (the routine's
+// scratch, taken before the natural-number layer allocates its own) has at least `bytes`.
 void expect_chain_block(const std::function<void()>& operation, size_t bytes, const std::string& what) {
   MEMORY_LOG log;
   operation();
   EXPECT_EQ(log.count(KIND::ALLOCATE), log.count(KIND::FREE)) << what;
-  bool found = false;
-  for (const auto& event : log.events()) found = found || (event.kind == KIND::ALLOCATE && event.new_size >= bytes);
-  EXPECT_TRUE(found) << what << ": no block of " << bytes << " bytes";
+  const auto first = std::find_if(log.events().begin(), log.events().end(),
+                                  [](const MEMORY_LOG::EVENT& event) { return event.kind == KIND::ALLOCATE; });
+  ASSERT_NE(first, log.events().end()) << what << ": nothing allocated";
+  EXPECT_GE(first->new_size, bytes) << what;
 }
 
 TEST(MpzScratch, LargeScratchComesFromGmpsChain) {

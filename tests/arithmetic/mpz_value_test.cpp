@@ -91,7 +91,7 @@ TEST(MpzValue, OperatorsGiveFreshValuesAndLeaveOperandsUnchanged) {
   }
 }
 
-TEST(MpzValue, ResultsFromThePartsTable) {
+TEST(MpzValue, SignsAndZerosOfResults) {
   const MPZ minus_seven = mpz_of("-7"), seven = mpz_of("7"), two = mpz_of("2"), minus_two = mpz_of("-2");
   EXPECT_EQ(minus_seven.quotient(two).out(), "-3");
   EXPECT_EQ(seven.quotient(minus_two).out(), "-3");

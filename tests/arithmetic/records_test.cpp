@@ -202,6 +202,7 @@ TEST(RecordLayouts, SizesAndAlignmentsOfThisBuild) {
   EXPECT_EQ(mpq.structure_size(), 32);
   EXPECT_EQ(randstate.structure_size(), 32);
   EXPECT_EQ(algdata.structure_size(), 8);
+  EXPECT_EQ(file.structure_size(), 216);
   EXPECT_TRUE(algdata.structure()->is_union());
   EXPECT_TRUE(file.structure()->is_struct());
 

@@ -21,14 +21,13 @@ void* chain_start(const TMP_SCRATCH& scratch) { return scratch.chain_head().item
 
 void fill(const LIMB_POINTER& block, size_t n) { std::memset(block.c_pointer(), 0xC3, n); }
 
-TEST(Scratch, ANewStateHasAnEmptyChainHead) {
+TEST(Scratch, AnOpenedStateHasAnEmptyChainHeadAndFactory) {
   TMP_SCRATCH scratch;
+  scratch.open();
   EXPECT_EQ(scratch.chain_head().total_count(), 1);
   EXPECT_TRUE(scratch.chain_head().is_allocated_memory());
   EXPECT_EQ(chain_start(scratch), nullptr);
   EXPECT_TRUE(scratch.factory().allocated().empty());
-  scratch.open();
-  EXPECT_EQ(chain_start(scratch), nullptr);
   scratch.release();
 }
 

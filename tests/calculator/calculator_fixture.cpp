@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include <QCoreApplication>
-#include <QList>
 
 #include "runtime/box.h"
 
@@ -18,12 +17,7 @@ std::unique_ptr<toolkit::TK_APPLICATION>& application_slot() {
 }
 
 // The label of the button that `c` of a press sequence stands for.
-std::string label_of(char c) {
-  switch (c) {
-    case '~': return "+/-";
-    default: return std::string{' ', c, ' '};
-  }
-}
+std::string label_of(char c) { return c == '~' ? std::string("+/-") : std::string{' ', c, ' '}; }
 
 }  // namespace
 

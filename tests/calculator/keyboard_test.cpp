@@ -64,22 +64,25 @@ TEST_F(Keyboard, BackSpaceDropsTheLastDigitTowardZero) {
   struct CASE {
     const char* presses;
     const char* display;
+    const char* stack;
     const char* number;
   };
   const CASE cases[] = {
-      {"1~2", "-1", "-1"},
-      {"1~", "", "0"},
-      {"7", "", "0"},
-      {"5~", "", "0"},
-      {"12+345", "12+34", "34"},
-      {"2+3=", "", "0"},
-      {"2+30=", "3", "3"},
+      {"1~2", "-1", "", "-1"},
+      {"1~", "", "", "0"},
+      {"7", "", "", "0"},
+      {"5~", "", "", "0"},
+      {"12+345", "12+34", "12+", "34"},
+      {"12+3~", "12+", "12+", "0"},
+      {"2+3=", "", "", "0"},
+      {"2+30=", "3", "", "3"},
   };
   for (const CASE& c : cases) {
     press("C");
     press(c.presses);
     back_space();
     EXPECT_EQ(text(), c.display) << c.presses;
+    EXPECT_EQ(stack(), c.stack) << c.presses;
     EXPECT_EQ(number(), c.number) << c.presses;
   }
 }

@@ -2,7 +2,6 @@
 // the refusals, and the calls of callables that stand in for native functions.
 #include "memory/kv_routine.h"
 
-#include <dlfcn.h>
 #include <gmp.h>
 #include <gtest/gtest.h>
 
@@ -189,8 +188,7 @@ TEST_F(KvRoutineNative, ByteCountsAre64Bits) {
   EXPECT_EQ(result->c_pointer(), &kv_test_received);
 }
 
-// GMP's memory functions in force. The memory layer's tests do not link GMP, so its library is
-// loaded here; `mp_get_memory_functions` names __gmp_get_memory_functions.
+// GMP's memory functions in force.
 struct GMP_MEMORY_FUNCTIONS {
   void* (*allocate)(size_t) = nullptr;
   void* (*reallocate)(void*, size_t, size_t) = nullptr;
@@ -199,10 +197,7 @@ struct GMP_MEMORY_FUNCTIONS {
 
 GMP_MEMORY_FUNCTIONS gmp_memory_functions() {
   GMP_MEMORY_FUNCTIONS f;
-  void* gmp = dlopen("libgmp.so.10", RTLD_NOW);
-  if (!gmp) return f;
-  auto get = reinterpret_cast<decltype(&mp_get_memory_functions)>(dlsym(gmp, "__gmp_get_memory_functions"));
-  if (get) get(&f.allocate, &f.reallocate, &f.free);
+  mp_get_memory_functions(&f.allocate, &f.reallocate, &f.free);
   return f;
 }
 

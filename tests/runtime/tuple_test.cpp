@@ -92,6 +92,7 @@ TEST(Tuple, BasicItemStorageStaysPutAndHoldsTheValueNatively) {
 
 TEST(Tuple, MadeFromATupleTypeWithDefaultItems) {
   auto& registry = TYPE_REGISTRY::instance();
+  runtime::type_id_of<ACCOUNT>();  // a class is known by name once it has been used
   Ref<TUPLE> t = TUPLE::make(registry.id_of_name("TUPLE [NATURAL_32, BOOLEAN, ACCOUNT]"));
   ASSERT_EQ(t->count(), 3);
   EXPECT_EQ(t->value<uint32_t>(1), 0u);

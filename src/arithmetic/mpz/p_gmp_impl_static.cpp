@@ -9,8 +9,8 @@ namespace {
 
 mp_limb_t* limbs(const LIMBS& p) { return static_cast<mp_limb_t*>(p.c_pointer()); }
 
-Ref<memory::KV_ROUTINE> routine_on(void* function) {
-  return memory::create<memory::KV_ROUTINE>(&memory::KV_ROUTINE::make_from_pointer, function);
+memory::KV_ROUTINE routine_on(void* function) {
+  return memory::created<memory::KV_ROUTINE>(&memory::KV_ROUTINE::make_from_pointer, function);
 }
 
 memory::KV_VOID_POINTER as_void_pointer(const memory::KV_POINTER_ANY& p) {
@@ -51,24 +51,24 @@ Ref<memory::KV_CLASS_ARRAY<PD_BASES>> P_GMP_IMPL_STATIC::mp_bases() {
       &memory::KV_CLASS_ARRAY<PD_BASES>::make_from_pointer_and_dimensions, native::mp_bases(), memory::DIMENSIONS{257});
 }
 
-Ref<memory::KV_ROUTINE> P_GMP_IMPL_STATIC::__gmp_allocate_func() { return routine_on(native::allocate_func()); }
+memory::KV_ROUTINE P_GMP_IMPL_STATIC::__gmp_allocate_func() { return routine_on(native::allocate_func()); }
 
-Ref<memory::KV_ROUTINE> P_GMP_IMPL_STATIC::__gmp_reallocate_func() { return routine_on(native::reallocate_func()); }
+memory::KV_ROUTINE P_GMP_IMPL_STATIC::__gmp_reallocate_func() { return routine_on(native::reallocate_func()); }
 
-Ref<memory::KV_ROUTINE> P_GMP_IMPL_STATIC::__gmp_free_func() { return routine_on(native::free_func()); }
+memory::KV_ROUTINE P_GMP_IMPL_STATIC::__gmp_free_func() { return routine_on(native::free_func()); }
 
 memory::KV_VOID_POINTER P_GMP_IMPL_STATIC::allocate_bytes(uint64_t n) {
-  return as_void_pointer(*__gmp_allocate_func()->call_function(*runtime::TUPLE::of(n)));
+  return as_void_pointer(*__gmp_allocate_func().call_function(runtime::TUPLE::local(n)));
 }
 
 memory::KV_VOID_POINTER P_GMP_IMPL_STATIC::reallocate_bytes(const memory::KV_POINTER_ANY& block, uint64_t old_n,
                                                             uint64_t new_n) {
   return as_void_pointer(
-      *__gmp_reallocate_func()->call_function(*runtime::TUPLE::of(void_pointer_object(block), old_n, new_n)));
+      *__gmp_reallocate_func().call_function(runtime::TUPLE::local(void_pointer_object(block), old_n, new_n)));
 }
 
 void P_GMP_IMPL_STATIC::free_bytes(const memory::KV_POINTER_ANY& block, uint64_t n) {
-  __gmp_free_func()->call_procedure(*runtime::TUPLE::of(void_pointer_object(block), n));
+  __gmp_free_func().call_procedure(runtime::TUPLE::local(void_pointer_object(block), n));
 }
 
 LIMB_POINTER P_GMP_IMPL_STATIC::allocate_limbs(mp_size_t n) {
@@ -84,20 +84,20 @@ void P_GMP_IMPL_STATIC::free_limbs(const LIMB_POINTER& block, mp_size_t n) {
   free_bytes(block, static_cast<uint64_t>(n) << LIMB_BYTES_SHIFT);
 }
 
-TMP_SCRATCH::TMP_SCRATCH() : chain_head_(memory::create<TMP_CHAIN_HEAD>(&TMP_CHAIN_HEAD::make, memory::DIMENSIONS{1})) {}
-
 TMP_SCRATCH::~TMP_SCRATCH() {
   if (is_open_) release();
 }
 
 void TMP_SCRATCH::open() {
+  factory_.emplace();
+  chain_head_ = memory::create<TMP_CHAIN_HEAD>(&TMP_CHAIN_HEAD::make, memory::DIMENSIONS{1});
   chain_head_->set_item(memory::create<memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>>(
       &memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>::make_from_pointer, nullptr));
   is_open_ = true;
 }
 
 LIMB_POINTER TMP_SCRATCH::TMP_ALLOC(uint32_t n) {
-  if (n < factory_limit) return as_limbs(factory_.alloca(static_cast<int32_t>(n)));
+  if (n < factory_limit) return as_limbs(factory_->alloca(static_cast<int32_t>(n)));
   return as_limbs(P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_alloc(*chain_head_, n));
 }
 

@@ -3,6 +3,8 @@
 // functions, with the calls through them that allocate, grow and free limbs and text.
 #pragma once
 
+#include <optional>
+
 #include "arithmetic/mpz/p_gmp_static.h"
 #include "arithmetic/records/pd_bases.h"
 #include "arithmetic/records/pd_tmp_reentrant_t.h"
@@ -32,9 +34,9 @@ class P_GMP_IMPL_STATIC : public memory::KV_UTILITIES {
   static Ref<memory::KV_CLASS_ARRAY<PD_BASES>> mp_bases();
 
   // New routine objects on the memory functions in force now.
-  static Ref<memory::KV_ROUTINE> __gmp_allocate_func();
-  static Ref<memory::KV_ROUTINE> __gmp_reallocate_func();
-  static Ref<memory::KV_ROUTINE> __gmp_free_func();
+  static memory::KV_ROUTINE __gmp_allocate_func();
+  static memory::KV_ROUTINE __gmp_reallocate_func();
+  static memory::KV_ROUTINE __gmp_free_func();
 
   // Calls through the memory functions, byte counts of this build's width.
   static memory::KV_VOID_POINTER allocate_bytes(uint64_t n);
@@ -47,12 +49,13 @@ class P_GMP_IMPL_STATIC : public memory::KV_UTILITIES {
 
 // The scratch state of one routine call: small blocks from the call's factory, blocks from
 // 65,536 bytes on from GMP's chain. The chain is freed by `release`, or when the state goes
-// before its release (an operation that ends with an exception).
+// before its release (an operation that ends with an exception). Factory and chain head come into
+// being with the opening step, so that a call that takes no scratch makes neither.
 class TMP_SCRATCH {
  public:
   static constexpr uint32_t factory_limit = 65536;
 
-  TMP_SCRATCH();
+  TMP_SCRATCH() = default;
   TMP_SCRATCH(const TMP_SCRATCH&) = delete;
   TMP_SCRATCH& operator=(const TMP_SCRATCH&) = delete;
   ~TMP_SCRATCH();
@@ -64,14 +67,15 @@ class TMP_SCRATCH {
   // The release step, at the routine's normal end.
   void release();
 
-  // The call's factory, which holds the small blocks.
-  [[nodiscard]] const memory::KV_ALLOCA_FACTORY& factory() const { return factory_; }
-  // The chain head: its one element is the first header of the chain of large blocks.
+  // After the opening: the call's factory, which holds the small blocks.
+  [[nodiscard]] const memory::KV_ALLOCA_FACTORY& factory() const { return *factory_; }
+  // After the opening: the chain head, whose one element is the first header of the chain of
+  // large blocks.
   [[nodiscard]] const TMP_CHAIN_HEAD& chain_head() const { return *chain_head_; }
 
  private:
-  memory::KV_ALLOCA_FACTORY factory_;
-  Ref<TMP_CHAIN_HEAD> chain_head_;
+  std::optional<memory::KV_ALLOCA_FACTORY> factory_;
+  RefPtr<TMP_CHAIN_HEAD> chain_head_;
   bool is_open_ = false;
 };
 
