@@ -4,6 +4,16 @@
 
 namespace arithmetic {
 
+namespace {
+// A new value whose fresh variable `compute` fills: every operator's result.
+template <class COMPUTE>
+MPZ fresh(COMPUTE compute) {
+  MPZ result;
+  compute(*result.mpz());
+  return result;
+}
+}  // namespace
+
 void MPZ::copy(const MPZ& other) {
   const Ref<MPZ_REF> source = other.mpz_;  // `other` may be this value
   default_create();
@@ -11,63 +21,43 @@ void MPZ::copy(const MPZ& other) {
 }
 
 MPZ MPZ::plus(const MPZ& other) const {
-  MPZ result;
-  mpz_add(*result.mpz_, *mpz_, *other.mpz_);
-  return result;
+  return fresh([&](MPZ_REF& r) { mpz_add(r, *mpz_, *other.mpz_); });
 }
 
 MPZ MPZ::minus(const MPZ& other) const {
-  MPZ result;
-  mpz_sub(*result.mpz_, *mpz_, *other.mpz_);
-  return result;
+  return fresh([&](MPZ_REF& r) { mpz_sub(r, *mpz_, *other.mpz_); });
 }
 
 MPZ MPZ::product(const MPZ& other) const {
-  MPZ result;
-  mpz_mul(*result.mpz_, *mpz_, *other.mpz_);
-  return result;
+  return fresh([&](MPZ_REF& r) { mpz_mul(r, *mpz_, *other.mpz_); });
 }
 
 MPZ MPZ::quotient(const MPZ& other) const {
-  MPZ result;
-  mpz_tdiv_q(*result.mpz_, *mpz_, *other.mpz_);
-  return result;
+  return fresh([&](MPZ_REF& r) { mpz_tdiv_q(r, *mpz_, *other.mpz_); });
 }
 
 MPZ MPZ::opposite() const {
-  MPZ result;
-  mpz_neg(*result.mpz_, *mpz_);
-  return result;
+  return fresh([&](MPZ_REF& r) { mpz_neg(r, *mpz_); });
 }
 
 MPZ MPZ::power(uint32_t e) const {
-  MPZ result;
-  mpz_pow_ui(*result.mpz_, *mpz_, e);
-  return result;
+  return fresh([&](MPZ_REF& r) { mpz_pow_ui(r, *mpz_, e); });
 }
 
 MPZ MPZ::plus_natural(uint32_t n) const {
-  MPZ result;
-  mpz_add_ui(*result.mpz_, *mpz_, n);
-  return result;
+  return fresh([&](MPZ_REF& r) { mpz_add_ui(r, *mpz_, n); });
 }
 
 MPZ MPZ::minus_natural(uint32_t n) const {
-  MPZ result;
-  mpz_sub_ui(*result.mpz_, *mpz_, n);
-  return result;
+  return fresh([&](MPZ_REF& r) { mpz_sub_ui(r, *mpz_, n); });
 }
 
 MPZ MPZ::product_natural(uint32_t n) const {
-  MPZ result;
-  mpz_mul_ui(*result.mpz_, *mpz_, n);
-  return result;
+  return fresh([&](MPZ_REF& r) { mpz_mul_ui(r, *mpz_, n); });
 }
 
 MPZ MPZ::quotient_natural(uint32_t n) const {
-  MPZ result;
-  mpz_tdiv_q_ui(*result.mpz_, *mpz_, n);
-  return result;
+  return fresh([&](MPZ_REF& r) { mpz_tdiv_q_ui(r, *mpz_, n); });
 }
 
 std::string MPZ::out() const {

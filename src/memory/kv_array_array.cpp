@@ -1,17 +1,13 @@
 #include "memory/kv_array_array.h"
 
-#include <algorithm>
-#include <memory>
-#include <new>
-
 #include "memory/kv_utilities.h"
-#include "runtime/once.h"
+#include "memory/type_table.h"
 
 namespace memory::detail {
 
 namespace {
 
-constexpr TYPE_ID table_size = 10000;
+constexpr TYPE_ID table_size = TYPE_TABLE::size;
 // Two entries per element type: the row class, then the innermost element size.
 constexpr TYPE_ID cached_types = table_size / 2;
 
@@ -19,15 +15,8 @@ constexpr TYPE_ID cached_types = table_size / 2;
 // element type: entry 2t is the row class for the element type with type id t, entry 2t + 1 the
 // innermost element size, both -1 until known.
 int32_t* element_type_cache() {
-  static runtime::ONCE<std::unique_ptr<int32_t[]>> cache;
-  return cache
-      .get([] {
-        std::unique_ptr<int32_t[]> table(new (std::nothrow) int32_t[table_size]);
-        if (!table) runtime::raise_no_more_memory();
-        std::fill_n(table.get(), table_size, -1);
-        return table;
-      })
-      .get();
+  static TYPE_TABLE table;
+  return table.entries();
 }
 
 ARRAY_ROW_CLASS look_up_row_class(TYPE_ID element_type) {

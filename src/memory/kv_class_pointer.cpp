@@ -1,29 +1,18 @@
 #include "memory/kv_class_pointer.h"
 
-#include <algorithm>
-#include <memory>
-#include <new>
-
-#include "runtime/once.h"
+#include "memory/type_table.h"
 
 namespace memory::detail {
 
 namespace {
 
-constexpr TYPE_ID table_size = 10000;
+constexpr TYPE_ID table_size = TYPE_TABLE::size;
 
 // The size table of the record containers: entry t is the structure size of the record class with
 // type id t, -1 until it is known. Made once, shared by every record container.
 int32_t* element_size_cache() {
-  static runtime::ONCE<std::unique_ptr<int32_t[]>> cache;
-  return cache
-      .get([] {
-        std::unique_ptr<int32_t[]> table(new (std::nothrow) int32_t[table_size]);
-        if (!table) runtime::raise_no_more_memory();
-        std::fill_n(table.get(), table_size, -1);
-        return table;
-      })
-      .get();
+  static TYPE_TABLE table;
+  return table.entries();
 }
 
 int32_t structure_size_of(TYPE_ID record_type) {

@@ -52,14 +52,7 @@ class KV_CLASS_POINTER_ACCESS : public BASE {
 
   // A new pointer `n` records further on; an extent that was not given stays so.
   [[nodiscard]] KV_CLASS_POINTER<G> plus(int32_t n) const {
-    KV_CLASS_POINTER<G> result;
-    void* address = address_of(n);
-    if (this->byte_count_ == EXTENT_MARKER) {
-      result.make_from_pointer(address);
-    } else {
-      result.make_from_pointer_and_count(address, count() - n);
-    }
-    return result;
+    return pointer_further<KV_CLASS_POINTER<G>>(*this, n, element_size_);
   }
 
  protected:

@@ -32,14 +32,7 @@ class KV_OBJECT_ACCESS : public BASE {
 
   // A new pointer `n` elements further on; an extent that was not given stays so.
   [[nodiscard]] POINTER plus(int32_t n) const {
-    POINTER result;
-    void* address = address_of(n);
-    if (this->byte_count_ == EXTENT_MARKER) {
-      result.make_from_pointer(address);
-    } else {
-      result.make_from_pointer_and_count(address, count() - n);
-    }
-    return result;
+    return pointer_further<POINTER>(*this, n, this->element_size());
   }
 
  private:

@@ -82,6 +82,20 @@ class KV_POINTER : public KV_POINTER_ANY {
   virtual void set_item(const ELEMENT& v) { set_i_th(v, 0); }
 };
 
+// `plus` of the pointer classes: a new P `n` elements of `size` bytes further on than `from`. An
+// extent that was not given stays so; a given one becomes `count` - n elements.
+template <class P>
+P pointer_further(const KV_POINTER_ANY& from, int32_t n, int32_t size) {
+  P result;
+  void* address = static_cast<char*>(from.c_pointer()) + static_cast<ptrdiff_t>(n) * size;
+  if (from.byte_count() == EXTENT_MARKER) {
+    result.make_from_pointer(address);
+  } else {
+    result.make_from_pointer_and_count(address, from.byte_count() / size - n);
+  }
+  return result;
+}
+
 // The dimension list of the arrays: item k (from 1) is dimension k.
 using DIMENSIONS = std::vector<int32_t>;
 

@@ -1,30 +1,19 @@
 #include "memory/kv_pointer_pointer.h"
 
-#include <algorithm>
-#include <memory>
-#include <new>
-
 #include "memory/kv_utilities.h"
-#include "runtime/once.h"
+#include "memory/type_table.h"
 
 namespace memory::detail {
 
 namespace {
 
-constexpr TYPE_ID table_size = 10000;
+constexpr TYPE_ID table_size = TYPE_TABLE::size;
 
 // The element-type table of the pointers to pointers and their arrays: entry t is the class of a
 // pointer to the type with type id t, -1 until it is known. Made once, shared by all of them.
 TYPE_ID* element_type_cache() {
-  static runtime::ONCE<std::unique_ptr<TYPE_ID[]>> cache;
-  return cache
-      .get([] {
-        std::unique_ptr<TYPE_ID[]> table(new (std::nothrow) TYPE_ID[table_size]);
-        if (!table) runtime::raise_no_more_memory();
-        std::fill_n(table.get(), table_size, runtime::NO_TYPE);
-        return table;
-      })
-      .get();
+  static TYPE_TABLE table;
+  return table.entries();
 }
 
 }  // namespace

@@ -63,14 +63,7 @@ class KV_POINTER_POINTER_ACCESS : public BASE {
 
   // A new pointer `n` addresses further on; an extent that was not given stays so.
   [[nodiscard]] KV_POINTER_POINTER<G> plus(int32_t n) const {
-    KV_POINTER_POINTER<G> result;
-    void* address = address_of(n);
-    if (this->byte_count_ == EXTENT_MARKER) {
-      result.make_from_pointer(address);
-    } else {
-      result.make_from_pointer_and_count(address, count() - n);
-    }
-    return result;
+    return pointer_further<KV_POINTER_POINTER<G>>(*this, n, this->element_size());
   }
 
   // Registers the class that the lookup names for a pointer to G, so that the lookup by name

@@ -25,14 +25,7 @@ class KV_PLAIN_ACCESS : public BASE {
 
   // A new pointer `n` elements further on; an extent that was not given stays so.
   [[nodiscard]] KV_TYPED_POINTER<T> plus(int32_t n) const {
-    KV_TYPED_POINTER<T> result;
-    void* address = address_of(n);
-    if (this->byte_count_ == EXTENT_MARKER) {
-      result.make_from_pointer(address);
-    } else {
-      result.make_from_pointer_and_count(address, count() - n);
-    }
-    return result;
+    return pointer_further<KV_TYPED_POINTER<T>>(*this, n, static_cast<int32_t>(sizeof(T)));
   }
 
  private:

@@ -6,15 +6,6 @@ RefPtr<ANY> KV_VOID_POINTER::i_th(int32_t) const { runtime::raise("Void pointers
 
 void KV_VOID_POINTER::set_i_th(const RefPtr<ANY>&, int32_t) { runtime::raise("Void pointers can't be dereferenced."); }
 
-KV_VOID_POINTER KV_VOID_POINTER::plus(int32_t n) const {
-  KV_VOID_POINTER result;
-  void* address = static_cast<char*>(c_pointer_) + n;
-  if (byte_count_ == EXTENT_MARKER) {
-    result.make_from_pointer(address);
-  } else {
-    result.make_from_pointer_and_count(address, count() - n);
-  }
-  return result;
-}
+KV_VOID_POINTER KV_VOID_POINTER::plus(int32_t n) const { return pointer_further<KV_VOID_POINTER>(*this, n, 1); }
 
 }  // namespace memory

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "memory/kv_typed_pointer.h"
+#include "support/raised.h"
 
 using namespace memory;
 using runtime::EXCEPTION;
@@ -18,17 +19,6 @@ using runtime::EXCEPTION_CODE;
 using runtime::type_id_of;
 
 namespace {
-
-template <class F>
-EXCEPTION raised(F&& action) {
-  try {
-    action();
-  } catch (const EXCEPTION& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no exception was raised";
-  return EXCEPTION(EXCEPTION_CODE::DEVELOPER, "<none>");
-}
 
 template <class A>
 Ref<A> owner_of(int32_t n) {

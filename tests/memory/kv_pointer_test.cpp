@@ -9,23 +9,13 @@
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_void_pointer.h"
 #include "runtime/tuple.h"
+#include "support/raised.h"
 
 using namespace memory;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 
 namespace {
-
-template <class F>
-EXCEPTION raised(F&& action) {
-  try {
-    action();
-  } catch (const EXCEPTION& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no exception was raised";
-  return EXCEPTION(EXCEPTION_CODE::DEVELOPER, "<none>");
-}
 
 char* bytes_at(const KV_POINTER_ANY& p) { return static_cast<char*>(p.c_pointer()); }
 

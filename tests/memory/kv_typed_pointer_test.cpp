@@ -11,23 +11,13 @@
 #include <vector>
 
 #include "memory/kv_void_pointer.h"
+#include "support/raised.h"
 
 using namespace memory;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 
 namespace {
-
-template <class F>
-EXCEPTION raised(F&& action) {
-  try {
-    action();
-  } catch (const EXCEPTION& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no exception was raised";
-  return EXCEPTION(EXCEPTION_CODE::DEVELOPER, "<none>");
-}
 
 constexpr uint8_t GUARD = 0xA5;
 

@@ -11,6 +11,7 @@
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_void_pointer.h"
 #include "memory/real_96.h"
+#include "support/raised.h"
 
 using namespace memory;
 using runtime::EXCEPTION;
@@ -18,17 +19,6 @@ using runtime::EXCEPTION_CODE;
 using runtime::TUPLE;
 
 namespace {
-
-template <class F>
-EXCEPTION raised(F&& action) {
-  try {
-    action();
-  } catch (const EXCEPTION& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no exception was raised";
-  return EXCEPTION(EXCEPTION_CODE::DEVELOPER, "<none>");
-}
 
 Ref<KV_VA_LIST> list_of(Ref<TUPLE> args, int32_t va_start_index) {
   return create<KV_VA_LIST>(&KV_VA_LIST::make_from_args, std::move(args), va_start_index);

@@ -13,6 +13,7 @@
 #include "runtime/comparable.h"
 #include "runtime/exceptions.h"
 #include "runtime/once.h"
+#include "support/raised.h"
 
 using runtime::ANY;
 using runtime::EXCEPTION;
@@ -22,17 +23,6 @@ using runtime::RefPtr;
 using runtime::TYPE_DESCRIPTION;
 
 namespace {
-
-template <class F>
-EXCEPTION raised(F&& action) {
-  try {
-    action();
-  } catch (const EXCEPTION& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no exception was raised";
-  return EXCEPTION(EXCEPTION_CODE::DEVELOPER, "<none>");
-}
 
 // A class that can be duplicated: `copy` takes the source's value.
 class COUNTER final : public ANY {
