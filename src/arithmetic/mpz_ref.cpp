@@ -3,7 +3,8 @@
 namespace arithmetic {
 
 void MPZ_REF::make() {
-  KV_CLASS_ARRAY<PD_MPZ_STRUCT>::make(memory::DIMENSIONS{1});
+  static const memory::DIMENSIONS one_record{1};
+  KV_CLASS_ARRAY<PD_MPZ_STRUCT>::make(one_record);
   mpz_init(*this);
 }
 

@@ -47,8 +47,9 @@ void P_GMP_IMPL_STATIC::__gmp_divide_by_zero() {
 }
 
 Ref<memory::KV_CLASS_ARRAY<PD_BASES>> P_GMP_IMPL_STATIC::mp_bases() {
+  static const memory::DIMENSIONS table_entries{257};
   return memory::create<memory::KV_CLASS_ARRAY<PD_BASES>>(
-      &memory::KV_CLASS_ARRAY<PD_BASES>::make_from_pointer_and_dimensions, native::mp_bases(), memory::DIMENSIONS{257});
+      &memory::KV_CLASS_ARRAY<PD_BASES>::make_from_pointer_and_dimensions, native::mp_bases(), table_entries);
 }
 
 memory::KV_ROUTINE P_GMP_IMPL_STATIC::__gmp_allocate_func() { return routine_on(native::allocate_func()); }
@@ -90,7 +91,8 @@ TMP_SCRATCH::~TMP_SCRATCH() {
 
 void TMP_SCRATCH::open() {
   factory_.emplace();
-  chain_head_ = memory::create<TMP_CHAIN_HEAD>(&TMP_CHAIN_HEAD::make, memory::DIMENSIONS{1});
+  static const memory::DIMENSIONS one_header{1};
+  chain_head_ = memory::create<TMP_CHAIN_HEAD>(&TMP_CHAIN_HEAD::make, one_header);
   chain_head_->set_item(memory::create<memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>>(
       &memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>::make_from_pointer, nullptr));
   is_open_ = true;
