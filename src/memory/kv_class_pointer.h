@@ -8,6 +8,7 @@
 #include "memory/element_class.h"
 #include "memory/kv_array.h"
 #include "memory/kv_class.h"
+#include "memory/kv_settled_creations.h"
 
 namespace memory {
 
@@ -71,31 +72,13 @@ class KV_CLASS_POINTER_ACCESS : public BASE {
 };
 
 template <class G>
-class KV_CLASS_POINTER final : public KV_CLASS_POINTER_ACCESS<KV_POINTER<G>, G> {
+class KV_CLASS_POINTER final : public KV_SETTLED_CREATIONS<KV_CLASS_POINTER_ACCESS<KV_POINTER<G>, G>> {
  public:
   static TYPE_DESCRIPTION describe_type() {
     return runtime::describe_class<KV_CLASS_POINTER>("KV_CLASS_POINTER", {runtime::type_id_of<KV_POINTER<G>>()},
                                                      {runtime::type_id_of<G>()});
   }
   RUNTIME_TYPE(KV_CLASS_POINTER)
-
-  void make_from_pointer_and_count(void* p, int32_t n) override {
-    this->init_element_type();
-    KV_POINTER_ANY::make_from_pointer_and_count(p, n);
-  }
-  void make_from_other(const KV_POINTER_ANY& other) override {
-    this->init_element_type();
-    KV_POINTER_ANY::make_from_other(other);
-  }
-  void make_null() {
-    this->init_element_type();
-    KV_POINTER_ANY::make_null();
-  }
-  // A duplicate is one more view on the same records.
-  void copy(const ANY& other) override {
-    this->init_element_type();
-    KV_POINTER_ANY::copy(other);
-  }
 };
 
 }  // namespace memory

@@ -9,6 +9,7 @@
 #include "memory/element_class.h"
 #include "memory/kv_array.h"
 #include "memory/kv_class_pointer.h"
+#include "memory/kv_settled_creations.h"
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_void_pointer.h"
 
@@ -88,7 +89,7 @@ class KV_POINTER_POINTER_ACCESS : public BASE {
 };
 
 template <class G>
-class KV_POINTER_POINTER final : public KV_POINTER_POINTER_ACCESS<KV_POINTER<KV_POINTER<G>>, G> {
+class KV_POINTER_POINTER final : public KV_SETTLED_CREATIONS<KV_POINTER_POINTER_ACCESS<KV_POINTER<KV_POINTER<G>>, G>> {
  public:
   static TYPE_DESCRIPTION describe_type() {
     KV_POINTER_POINTER::register_element_class();
@@ -96,24 +97,6 @@ class KV_POINTER_POINTER final : public KV_POINTER_POINTER_ACCESS<KV_POINTER<KV_
         "KV_POINTER_POINTER", {runtime::type_id_of<KV_POINTER<KV_POINTER<G>>>()}, {runtime::type_id_of<G>()});
   }
   RUNTIME_TYPE(KV_POINTER_POINTER)
-
-  void make_from_pointer_and_count(void* p, int32_t n) override {
-    this->init_element_type();
-    KV_POINTER_ANY::make_from_pointer_and_count(p, n);
-  }
-  void make_from_other(const KV_POINTER_ANY& other) override {
-    this->init_element_type();
-    KV_POINTER_ANY::make_from_other(other);
-  }
-  void make_null() {
-    this->init_element_type();
-    KV_POINTER_ANY::make_null();
-  }
-  // A duplicate is one more view on the same addresses.
-  void copy(const ANY& other) override {
-    this->init_element_type();
-    KV_POINTER_ANY::copy(other);
-  }
 };
 
 }  // namespace memory
