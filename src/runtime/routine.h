@@ -51,15 +51,6 @@ T operand(const TUPLE& operands, int32_t i) {
   }
 }
 
-template <class T>
-TYPE_ID declared_type() {
-  if constexpr (IS_REF<T>::value) {
-    return type_id_of<typename IS_REF<T>::TARGET>();
-  } else {
-    return type_id_of<T>();
-  }
-}
-
 template <class RESULT, class... OPEN>
 class AGENT final : public ROUTINE {
  public:

@@ -24,6 +24,21 @@ struct IS_REF<RefPtr<T>> : std::true_type {
   using TARGET = T;
 };
 
+// The declared type of an item or operand of C++ type V: a reference's target type, ANY for a
+// void reference, POINTER for an address, else V's own type.
+template <class V>
+TYPE_ID declared_type() {
+  if constexpr (IS_REF<V>::value) {
+    return type_id_of<typename IS_REF<V>::TARGET>();
+  } else if constexpr (std::is_same_v<V, std::nullptr_t>) {
+    return type_id_of<ANY>();
+  } else if constexpr (std::is_pointer_v<V>) {
+    return type_id_of<void*>();
+  } else {
+    return type_id_of<V>();
+  }
+}
+
 class TUPLE final : public ANY {
  public:
   // A tuple of the tuple type `type` with default items: zero values and void references.
@@ -118,18 +133,6 @@ class TUPLE final : public ANY {
     return items_[i - 1];
   }
 
-  template <class V>
-  static TYPE_ID declared_type() {
-    if constexpr (IS_REF<V>::value) {
-      return type_id_of<typename IS_REF<V>::TARGET>();
-    } else if constexpr (std::is_same_v<V, std::nullptr_t>) {
-      return type_id_of<ANY>();
-    } else if constexpr (std::is_pointer_v<V>) {
-      return type_id_of<void*>();
-    } else {
-      return type_id_of<V>();
-    }
-  }
 
   TYPE_ID type_;
   // Item storage never moves: small tuples keep their items inline, larger ones in one block.

@@ -6,6 +6,7 @@
 #include "memory/kv_typed_pointer.h"
 #include "memory/real_96.h"
 #include "runtime/fields.h"
+#include "support/raised.h"
 
 using namespace memory;
 using runtime::EXCEPTION;
@@ -26,17 +27,6 @@ class SAMPLE final : public ANY {
   RefPtr<KV_INTEGER_32_ARRAY> array_;
   std::string text_ = "abc";
 };
-
-template <class F>
-EXCEPTION caught(F&& body) {
-  try {
-    body();
-  } catch (const EXCEPTION& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no exception was raised";
-  return EXCEPTION(EXCEPTION_CODE::DEVELOPER, "<none>");
-}
 
 TEST(RuntimeFields, BasicAndReferenceFieldsReadAndWriteInListOrder) {
   SAMPLE s;
@@ -87,14 +77,14 @@ TEST(RuntimeFields, OtherValueTypesAreBoxedCopies) {
 TEST(RuntimeFields, WrongIndexOrValueRaises) {
   SAMPLE s;
   for (int32_t i : {0, 6}) {
-    EXPECT_EQ(caught([&] { (void)s.field(i); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE);
-    EXPECT_EQ(caught([&] { s.set_field(i, int32_t{0}); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE);
+    EXPECT_EQ(raised([&] { (void)s.field(i); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE);
+    EXPECT_EQ(raised([&] { s.set_field(i, int32_t{0}); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE);
   }
-  EXPECT_EQ(caught([&] { s.set_field(1, int64_t{1}); }).message(), "SAMPLE: field 1 is not INTEGER_32");
-  EXPECT_EQ(caught([&] { s.set_field(2, RefPtr<ANY>()); }).message(), "SAMPLE: field 2 is not BOOLEAN");
+  EXPECT_EQ(raised([&] { s.set_field(1, int64_t{1}); }).message(), "SAMPLE: field 1 is not INTEGER_32");
+  EXPECT_EQ(raised([&] { s.set_field(2, RefPtr<ANY>()); }).message(), "SAMPLE: field 2 is not BOOLEAN");
   const RefPtr<ANY> other = create<KV_INTEGER_16_ARRAY>(&KV_INTEGER_16_ARRAY::make, DIMENSIONS{1});
-  EXPECT_EQ(caught([&] { s.set_field(4, other); }).message(), "SAMPLE: field 4 is not KV_INTEGER_32_ARRAY");
-  EXPECT_EQ(caught([&] { s.set_field(3, other); }).message(), "SAMPLE: field 3 is not REAL_96");
+  EXPECT_EQ(raised([&] { s.set_field(4, other); }).message(), "SAMPLE: field 4 is not KV_INTEGER_32_ARRAY");
+  EXPECT_EQ(raised([&] { s.set_field(3, other); }).message(), "SAMPLE: field 3 is not REAL_96");
   EXPECT_EQ(s.count_, 3);
   EXPECT_FALSE(s.array_);
 }

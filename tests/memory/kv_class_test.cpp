@@ -14,6 +14,7 @@
 #include "memory/kv_va_list.h"
 #include "memory/real_96.h"
 #include "runtime/fields.h"
+#include "support/raised.h"
 
 using namespace memory;
 using runtime::EXCEPTION;
@@ -30,17 +31,6 @@ Ref<KV_STRUCTURE_FIELD> member(std::string name, MEMBER_KIND kind, size_t offset
 
 Ref<KV_STRUCTURE> layout(KV_STRUCTURE::FIELDS members) {
   return create<KV_STRUCTURE>(&KV_STRUCTURE::make_struct, std::move(members));
-}
-
-template <class F>
-EXCEPTION caught(F&& body) {
-  try {
-    body();
-  } catch (const EXCEPTION& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no exception was raised";
-  return EXCEPTION(EXCEPTION_CODE::DEVELOPER, "<none>");
 }
 
 void* load_address(const void* source) {
@@ -484,8 +474,8 @@ TEST(KvClassFailure, KindsWithoutACaseRaiseUnmatchedValueBothWays) {
     (void)record.c_pointer();
     const Ref<KV_STRUCTURE_FIELD> m = create<KV_STRUCTURE_FIELD>(&KV_STRUCTURE_FIELD::make, "m", kind, 0, 2,
                                                                   runtime::NO_TYPE, DIMENSIONS{}, false, 0);
-    EXPECT_EQ(caught([&] { record.copy_field_to_c(*m); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE) << kind;
-    EXPECT_EQ(caught([&] { record.copy_field_from_c(*m); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE) << kind;
+    EXPECT_EQ(raised([&] { record.copy_field_to_c(*m); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE) << kind;
+    EXPECT_EQ(raised([&] { record.copy_field_from_c(*m); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE) << kind;
   }
 }
 
@@ -494,7 +484,7 @@ TEST(KvClassFailure, ExceptionLeavesTheRecordAsFarAsItGot) {
   record.number_ = 41;
   // The last member is treated first.
   record.members_ = {member("none", MEMBER_KIND::NONE, 4, 2), member("n", MEMBER_KIND::INTEGER_32, 0, 2)};
-  EXPECT_EQ(caught([&] { (void)record.c_pointer(); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE);
+  EXPECT_EQ(raised([&] { (void)record.c_pointer(); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE);
   ASSERT_TRUE(record.is_allocated_memory());
   void* block = record.internal_c_pointer();
   int32_t stored;
@@ -514,13 +504,13 @@ TEST(KvClassFailure, Real96MemberWithoutAReal96RaisesTheValuesClassName) {
     const char* message;
   } cases[] = {{*on_number, "INTEGER_32"}, {*on_any, "KV_INTEGER_32_ARRAY"}};
   for (const auto& c : cases) {
-    const EXCEPTION to_c = caught([&] { record.copy_field_to_c(c.member); });
+    const EXCEPTION to_c = raised([&] { record.copy_field_to_c(c.member); });
     EXPECT_EQ(to_c.code(), EXCEPTION_CODE::DEVELOPER);
     EXPECT_EQ(to_c.message(), c.message);
-    EXPECT_EQ(caught([&] { record.copy_field_from_c(c.member); }).message(), c.message);
+    EXPECT_EQ(raised([&] { record.copy_field_from_c(c.member); }).message(), c.message);
   }
   record.any_ = nullptr;
-  EXPECT_EQ(caught([&] { record.copy_field_to_c(*on_any); }).code(), EXCEPTION_CODE::VOID_TARGET);
+  EXPECT_EQ(raised([&] { record.copy_field_to_c(*on_any); }).code(), EXCEPTION_CODE::VOID_TARGET);
 }
 
 TEST(KvClassFailure, ObjectKindsWithAVoidOrWrongAttributeRaiseVoidTarget) {
@@ -541,7 +531,7 @@ TEST(KvClassFailure, ObjectKindsWithAVoidOrWrongAttributeRaiseVoidTarget) {
       PROBE record;
       record.any_ = attribute;
       record.members_ = {member("m", k.kind, 0, 1, k.type, {1})};
-      EXPECT_EQ(caught([&] { (void)record.c_pointer(); }).code(), EXCEPTION_CODE::VOID_TARGET)
+      EXPECT_EQ(raised([&] { (void)record.c_pointer(); }).code(), EXCEPTION_CODE::VOID_TARGET)
           << static_cast<int>(k.kind);
     }
   }
@@ -550,15 +540,15 @@ TEST(KvClassFailure, ObjectKindsWithAVoidOrWrongAttributeRaiseVoidTarget) {
   alignas(8) unsigned char native[16] = {};
   PROBE record;
   record.make_from_pointer(native);
-  EXPECT_EQ(caught([&] { record.copy_field_from_c(*member("m", MEMBER_KIND::RECORD, 0, 1, inner)); }).code(),
+  EXPECT_EQ(raised([&] { record.copy_field_from_c(*member("m", MEMBER_KIND::RECORD, 0, 1, inner)); }).code(),
             EXCEPTION_CODE::VOID_TARGET);
-  EXPECT_EQ(caught([&] { record.copy_field_from_c(*member("m", MEMBER_KIND::POINTER, 0, 1, not_an_object)); }).code(),
+  EXPECT_EQ(raised([&] { record.copy_field_from_c(*member("m", MEMBER_KIND::POINTER, 0, 1, not_an_object)); }).code(),
             EXCEPTION_CODE::VOID_TARGET);
   for (const auto& m : {member("m", MEMBER_KIND::ARRAY, 0, 1, int_pointer, {1}),
                         member("m", MEMBER_KIND::RECORD, 0, 1, not_an_object)}) {
     PROBE view;
     view.members_ = {m};
-    EXPECT_EQ(caught([&] { view.make_from_pointer(native); }).code(), EXCEPTION_CODE::VOID_TARGET);
+    EXPECT_EQ(raised([&] { view.make_from_pointer(native); }).code(), EXCEPTION_CODE::VOID_TARGET);
   }
 }
 
@@ -639,12 +629,12 @@ TEST(KvClassBitFields, OtherKindsRaiseUnmatchedValueAndTheBaseHooksNameTheMember
   (void)record.c_pointer();
   for (MEMBER_KIND kind : {MEMBER_KIND::REAL_32, MEMBER_KIND::REAL_96, MEMBER_KIND::RECORD}) {
     const Ref<KV_STRUCTURE_FIELD> m = member("odd", kind, 0, 2, runtime::NO_TYPE, {}, true);
-    EXPECT_EQ(caught([&] { record.copy_field_to_c(*m); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE);
-    EXPECT_EQ(caught([&] { record.copy_field_from_c(*m); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE);
+    EXPECT_EQ(raised([&] { record.copy_field_to_c(*m); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE);
+    EXPECT_EQ(raised([&] { record.copy_field_from_c(*m); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE);
   }
   const Ref<KV_STRUCTURE_FIELD> m = member("count", MEMBER_KIND::INTEGER_32, 0, 2, runtime::NO_TYPE, {}, true);
-  EXPECT_EQ(caught([&] { record.copy_field_to_c(*m); }).message(), "PROBE: no bit-field writer for member count");
-  EXPECT_EQ(caught([&] { record.copy_field_from_c(*m); }).message(), "PROBE: no bit-field reader for member count");
+  EXPECT_EQ(raised([&] { record.copy_field_to_c(*m); }).message(), "PROBE: no bit-field writer for member count");
+  EXPECT_EQ(raised([&] { record.copy_field_from_c(*m); }).message(), "PROBE: no bit-field reader for member count");
 }
 
 // BITS places its bit fields with the block helpers where the C compiler places NATIVE_BITS's.

@@ -14,6 +14,7 @@
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_va_list.h"
 #include "memory/real_96.h"
+#include "support/raised.h"
 
 using namespace memory;
 using runtime::EXCEPTION;
@@ -34,15 +35,7 @@ KV_ROUTINE routine_on(F* function) {
 }
 
 // The message of the exception that `action` raises; fails the test when it raises none.
-std::string message_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EXCEPTION& e) {
-    return e.message();
-  }
-  ADD_FAILURE() << "no exception";
-  return {};
-}
+std::string message_of(const std::function<void()>& action) { return raised(action).message(); }
 
 // A record class of SIZE bytes with no members.
 template <int32_t SIZE>
