@@ -17,4 +17,4 @@ ensure_packages() {
   fi
 }
 
-BUILD_PACKAGES=(g++ cmake make pkg-config libgmp-dev libffi-dev qt6-base-dev googletest libgtest-dev libbenchmark-dev)
+BUILD_PACKAGES=(g++ cmake make pkg-config libgmp-dev libffi-dev qt6-base-dev libxcb1-dev googletest libgtest-dev libbenchmark-dev)

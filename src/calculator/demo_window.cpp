@@ -80,9 +80,10 @@ void DEMO_WINDOW::display(MPZ n) {
   }
   if (!n.is_equal(zero)) text += n.out();
   number_ = n;
-  number_field_->set_text(text);
+  const auto after_last = static_cast<int64_t>(text.size()) + 1;
+  number_field_->set_text(std::move(text));
   number_field_->set_focus();
-  number_field_->set_caret_position(static_cast<int>(text.size()) + 1);
+  number_field_->set_caret_position(after_last);
 }
 
 void DEMO_WINDOW::clear() {

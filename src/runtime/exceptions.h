@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 
 namespace runtime {
 
@@ -26,9 +27,15 @@ class EXCEPTION : public std::exception {
   [[nodiscard]] const char* name() const;
   [[nodiscard]] const char* what() const noexcept override { return message_.c_str(); }
 
+  // What went wrong in plain words for the user, where the one who raised it knows more than the
+  // kind and message tell; empty otherwise.
+  [[nodiscard]] const std::string& explanation() const { return explanation_; }
+  void set_explanation(std::string explanation) { explanation_ = std::move(explanation); }
+
  private:
   EXCEPTION_CODE code_;
   std::string message_;
+  std::string explanation_;
 };
 
 // Raises an exception that carries `message`.

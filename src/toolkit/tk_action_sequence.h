@@ -1,6 +1,6 @@
 // TK_ACTION_SEQUENCE: the actions a widget calls on one kind of event. This is the layer's one
-// place of dispatch: an exception escaping an action never goes on into Qt; it is reported and
-// the remaining actions of that event are skipped.
+// place of dispatch: an action runs under the busy cursor, and an exception escaping it never goes
+// on into Qt; it is reported and the remaining actions of that event are skipped.
 #pragma once
 
 #include <exception>
@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/tk_busy_cursor.h"
 #include "toolkit/tk_exception_report.h"
 
 namespace toolkit {
@@ -25,6 +26,7 @@ class TK_ACTION_SEQUENCE {
     for (const ACTION& action : actions) {
       std::exception_ptr failure;
       try {
+        const TK_BUSY_CURSOR busy;
         action(arguments...);
       } catch (...) {
         failure = std::current_exception();

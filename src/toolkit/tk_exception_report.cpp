@@ -1,5 +1,7 @@
 #include "toolkit/tk_exception_report.h"
 
+#include <new>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,12 +14,16 @@ namespace toolkit {
 
 namespace {
 
-// The name of the exception, then its message when it has one.
+// The name of the exception, then its message when it has one; first what went wrong in plain
+// words, where that is known.
 std::string description_of(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const runtime::EXCEPTION& e) {
-    return std::string(e.name()) + "\n" + e.message();
+    const std::string kind = std::string(e.name()) + "\n" + e.message();
+    return e.explanation().empty() ? kind : e.explanation() + "\n\n" + kind;
+  } catch (const std::bad_alloc& e) {
+    return std::string("There is not enough memory for this operation.\n\n") + e.what();
   } catch (const std::exception& e) {
     return e.what();
   } catch (...) {

@@ -21,7 +21,7 @@ using Window = CALCULATOR;
 
 TEST_F(Window, HasItsTitleAReadOnlyFieldAndEighteenButtonsInTheTable) {
   EXPECT_EQ(window().windowTitle().toStdString(), "Arbitrary-Precision Integer Calculator");
-  EXPECT_TRUE(field().isReadOnly());
+  EXPECT_TRUE(field().is_read_only());
   EXPECT_EQ(window().findChildren<toolkit::TK_BUTTON*>().size(), 18);
 
   auto* table = window().findChild<toolkit::TK_TABLE*>();

@@ -1,12 +1,29 @@
 #include "arithmetic/mpz/p_realloc_static.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "arithmetic/mpz/p_gmp_impl_static.h"
 #include "arithmetic/mpz_ref.h"
 
 namespace arithmetic {
+
+namespace {
+
+// The overflow in plain words, for the report the user sees.
+std::string too_large_explanation() {
+  const double bits = static_cast<double>(LIMB_BOUND) * LIMB_BITS;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "The result is too large to compute: a number can have at most %.0f bits, about %.2f billion "
+                "decimal digits.",
+                bits, bits * std::log10(2.0) / 1e9);
+  return text;
+}
+
+}  // namespace
 
 memory::KV_VOID_POINTER P_REALLOC_STATIC::_mpz_realloc(MPZ_REF& m, mp_size_t new_alloc) {
   if (new_alloc < 1) new_alloc = 1;
@@ -25,7 +42,12 @@ void P_REALLOC_STATIC::MPZ_REALLOC(MPZ_REF& z, mp_size_t n) {
 void P_REALLOC_STATIC::report_overflow() {
   std::fputs("gmp: overflow in mpz type\n", stderr);
   std::fflush(stderr);
-  abort();
+  try {
+    abort();
+  } catch (runtime::EXCEPTION& e) {
+    e.set_explanation(too_large_explanation());
+    throw;
+  }
 }
 
 }  // namespace arithmetic
