@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QLabel>
 #include <QObject>
 #include <QPushButton>
 #include <QTimer>
@@ -126,11 +127,15 @@ TEST_F(Window, ExceptionInAHandlerIsReportedAndTheCalculatorGoesOn) {
   QObject context;
   bool report_shown = false;
   std::string report_title;
+  std::string report_text;
   QTimer::singleShot(0, &context, [&] {
     QWidget* dialog = QApplication::activeModalWidget();
     if (dialog == nullptr) return;
     report_shown = true;
     report_title = dialog->windowTitle().toStdString();
+    if (auto* description = dialog->findChild<QLabel*>("description")) {
+      report_text = description->text().toStdString();
+    }
     EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
     for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
       if (b->text() == "Continue") {
@@ -147,6 +152,10 @@ TEST_F(Window, ExceptionInAHandlerIsReportedAndTheCalculatorGoesOn) {
 
   EXPECT_TRUE(report_shown);
   EXPECT_EQ(report_title, "Exception");
+  // Plain words first, then the exception's kind and message as they are.
+  EXPECT_EQ(report_text,
+            "The result is too large to compute: a number can have at most 4294967232 bits, about 1.29 billion "
+            "decimal digits.\n\nOperating system signal\nAbort");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_NE(error_output.find("gmp: overflow in mpz type\n"), std::string::npos) << error_output;
   EXPECT_EQ(error_output.find("gmp: overflow in mpz type\n"), error_output.rfind("gmp: overflow in mpz type\n"))

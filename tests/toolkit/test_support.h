@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "toolkit/tk_table.h"
+#include "toolkit/tk_text_field.h"
 #include "toolkit/tk_titled_window.h"
 
 namespace toolkit_test {
@@ -26,6 +29,29 @@ inline void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEve
   window.activateWindow();
   return QTest::qWaitForWindowActive(&window);
 }
+
+// A window whose whole content is a column of `count` fields; destroyed at the end of the test.
+struct FIELD_WINDOW {
+  explicit FIELD_WINDOW(int count) {
+    auto* table = new toolkit::TK_TABLE;
+    table->resize(1, count);
+    for (int row = 1; row <= count; ++row) {
+      auto* field = new toolkit::TK_TEXT_FIELD;
+      table->put(*field, 1, row, 1, 1);
+      fields.push_back(field);
+    }
+    window->put(*table);
+  }
+  FIELD_WINDOW(const FIELD_WINDOW&) = delete;
+  FIELD_WINDOW& operator=(const FIELD_WINDOW&) = delete;
+  ~FIELD_WINDOW() {
+    window->destroy();
+    flush_deletions();
+  }
+
+  toolkit::TK_TITLED_WINDOW* window = new toolkit::TK_TITLED_WINDOW("fields");
+  std::vector<toolkit::TK_TEXT_FIELD*> fields;
+};
 
 // What a test saw of an exception report.
 struct REPORT_SEEN {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +81,8 @@ TEST(ExceptionReport, NamesTheExceptionThatEscapedAnAction) {
        "Integer division by zero\nInteger division by Zero"},
       {"developer exception", [] { runtime::raise("no such digit"); }, "Developer exception\nno such digit"},
       {"standard exception", [] { throw std::out_of_range("index 7"); }, "index 7"},
+      {"no memory", [] { throw std::bad_alloc(); },
+       "There is not enough memory for this operation.\n\nstd::bad_alloc"},
       {"anything else", [] { throw 7; }, "Unknown exception"},
   };
   for (const THROWING_CASE& c : cases) {
@@ -191,6 +196,41 @@ TEST(ExceptionReport, QuitEndsTheEventLoop) {
   EXPECT_EQ(seen.description, "Integer division by zero\nInteger division by Zero");
   EXPECT_FALSE(loop_went_on);
   EXPECT_FALSE(application().is_launched());
+}
+
+// An action runs under the busy cursor; the cursor from before is back after it, also when it
+// throws, and before its report shows.
+TEST(BusyCursor, CoversEachActionAndEndsWithIt) {
+  const auto busy = [] {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+  };
+  for (const bool throws : {false, true}) {
+    bool busy_in_action = false;
+    auto* window = new TK_TITLED_WINDOW("busy");
+    auto* button = new TK_BUTTON("work", [&] {
+      busy_in_action = busy();
+      if (throws) runtime::raise("failed");
+    });
+    window->put(*button);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    QObject context;
+    bool busy_in_report = true;
+    QTimer::singleShot(0, &context, [&] { busy_in_report = busy(); });
+    REPORT_SEEN seen;
+    toolkit_test::answer_report(context, seen, "continue");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(busy_in_action) << "throws: " << throws;
+    EXPECT_EQ(seen.shown, throws);
+    if (throws) {
+      EXPECT_FALSE(busy_in_report);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "throws: " << throws;
+    window->destroy();
+    toolkit_test::flush_deletions();
+  }
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
-// Text fields: read-only editing, text of any length, focus, 1-based caret positions.
+// Text fields: read-only editing, text of any length, focus, 1-based caret positions, selecting
+// with the mouse and the keys, and copying.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "runtime/exceptions.h"
 #include "test_support.h"
@@ -14,30 +21,9 @@
 
 using namespace toolkit;
 
+using toolkit_test::FIELD_WINDOW;
+
 namespace {
-
-// A window whose whole content is a column of `count` fields; destroyed at the end of the test.
-struct FIELD_WINDOW {
-  explicit FIELD_WINDOW(int count) {
-    auto* table = new TK_TABLE;
-    table->resize(1, count);
-    for (int row = 1; row <= count; ++row) {
-      auto* field = new TK_TEXT_FIELD;
-      table->put(*field, 1, row, 1, 1);
-      fields.push_back(field);
-    }
-    window->put(*table);
-  }
-  FIELD_WINDOW(const FIELD_WINDOW&) = delete;
-  FIELD_WINDOW& operator=(const FIELD_WINDOW&) = delete;
-  ~FIELD_WINDOW() {
-    window->destroy();
-    toolkit_test::flush_deletions();
-  }
-
-  TK_TITLED_WINDOW* window = new TK_TITLED_WINDOW("fields");
-  std::vector<TK_TEXT_FIELD*> fields;
-};
 
 TEST(TextField, ReadOnlyFieldGetsKeyPressesButKeepsItsText) {
   struct CASE {
@@ -114,6 +100,98 @@ TEST(TextField, CaretPositionsCountFromOne) {
   EXPECT_EQ(field.caret_position(), 2);
   QTest::keyClick(&field, Qt::Key_End);
   EXPECT_EQ(field.caret_position(), 6);
+}
+
+// The selection made by the mouse and by the keys; where the window system has a primary
+// selection, the selection is put there too.
+TEST(TextField, SelectsWithTheMouseAndTheKeys) {
+  FIELD_WINDOW w(1);
+  TK_TEXT_FIELD& field = *w.fields[0];
+  field.disable_edit();
+  w.window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+  field.set_text("12+345");
+  const QPoint left(1, field.height() / 2);
+  const QPoint right(field.width() - 2, field.height() / 2);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+
+  struct CASE {
+    const char* what;
+    std::function<void()> act;
+    std::string selected;
+  };
+  const CASE cases[] = {
+      {"drag over the text", [&] {
+         QTest::mousePress(&field, Qt::LeftButton, {}, left);
+         QTest::mouseMove(&field, right);
+         QTest::mouseRelease(&field, Qt::LeftButton, {}, right);
+       }, "12+345"},
+      {"double click: the run of digits", [&] { QTest::mouseDClick(&field, Qt::LeftButton, {}, right); }, "345"},
+      {"triple click: all", [&] {
+         QTest::mouseDClick(&field, Qt::LeftButton, {}, left);
+         QTest::mouseClick(&field, Qt::LeftButton, {}, left);
+       }, "12+345"},
+      {"Shift+Left twice from the end", [&] {
+         QTest::keyClick(&field, Qt::Key_End);
+         QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+         QTest::keyClick(&field, Qt::Key_Left, Qt::ShiftModifier);
+       }, "45"},
+      {"Shift+Home", [&] {
+         field.set_caret_position(3);
+         QTest::keyClick(&field, Qt::Key_Home, Qt::ShiftModifier);
+       }, "12"},
+      {"Ctrl+A", [&] { QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier); }, "12+345"},
+      {"a click: nothing", [&] { QTest::mouseClick(&field, Qt::LeftButton, {}, left); }, ""},
+  };
+  for (const CASE& c : cases) {
+    c.act();
+    EXPECT_EQ(field.selected_text(), c.selected) << c.what;
+    if (clipboard->supportsSelection() && !c.selected.empty()) {
+      EXPECT_EQ(clipboard->text(QClipboard::Selection).toStdString(), c.selected) << c.what;
+    }
+  }
+  EXPECT_EQ(field.text(), "12+345");
+}
+
+// Ctrl+C and the context menu's "Copy" put the whole selection on the clipboard, also for a
+// long text.
+TEST(TextField, CopiesTheWholeSelection) {
+  FIELD_WINDOW w(1);
+  TK_TEXT_FIELD& field = *w.fields[0];
+  field.disable_edit();
+  w.window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+  std::string text(10'000'000, '0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('0' + (i * 7 + i / 11) % 10);
+  field.set_text(text);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+
+  clipboard->clear();
+  QTest::keyClick(&field, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(clipboard->text().isEmpty()) << "nothing selected, nothing copied";
+
+  QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&field, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text().toStdString(), text);
+
+  clipboard->clear();
+  QObject context;
+  bool copy_found = false;
+  QTimer::singleShot(0, &context, [&copy_found] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    for (QAction* action : menu->actions()) {
+      if (action->text().remove('&') == "Copy") {
+        copy_found = action->isEnabled();
+        action->trigger();
+      }
+    }
+    menu->close();
+  });
+  QContextMenuEvent menu_request(QContextMenuEvent::Mouse, QPoint(2, 2), field.mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(&field, &menu_request);
+  EXPECT_TRUE(copy_found);
+  EXPECT_EQ(clipboard->text().toStdString(), text);
 }
 
 }  // namespace
