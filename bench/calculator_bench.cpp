@@ -1,18 +1,23 @@
-// Times the calculator window on the offscreen platform: " = " for a power of ten of 10^4, 10^5
-// and 10^6 digits, then one digit typed after it, each from the click to the field's text being
-// set, with the parts of the work (power, decimal text, setting the text) and the repaint that
-// follows timed on their own.
+// Times the calculator window from the click to the finished repaint: " = " for results of 10^6,
+// 10^7 and 10^8 digits (10 ^ (d - 1)), then one digit typed after each. Each time is set against
+// the floor, GMP's own mpz_get_str of the same number, as a ratio. The peak resident memory of
+// the largest case is given per digit, above the size of the idle window. Run it on a real window
+// (QT_QPA_PLATFORM=xcb under an X server); without a platform set it takes the offscreen one.
+// Arguments, if any, are the digit counts to time instead.
+#include <gmp.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QTest>
 
-#include "arithmetic/mpz.h"
 #include "calculator/demo_window.h"
 #include "toolkit/tk_application.h"
 #include "toolkit/tk_button.h"
@@ -28,14 +33,39 @@ double seconds_of(ACTION&& action) {
   return std::chrono::duration<double>(CLOCK::now() - start).count();
 }
 
-struct FIGURES {
-  double best = 0;
-  double median = 0;
-};
+// Resident memory now, and its peak so far, in bytes.
+double resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmRSS:") {
+      double kib = 0;
+      status >> kib;
+      return kib * 1024;
+    }
+  }
+  return 0;
+}
 
-FIGURES figures_of(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  return {times.front(), times[times.size() / 2]};
+double peak_resident_bytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024;
+}
+
+// GMP's own decimal text of 10^(digits - 1): the floor of a display of that number.
+double floor_seconds(unsigned long digits) {
+  mpz_t power;
+  mpz_init(power);
+  mpz_ui_pow_ui(power, 10, digits - 1);
+  char* text = nullptr;
+  const double seconds = seconds_of([&] { text = mpz_get_str(nullptr, 10, power); });
+  if (std::string(text, 2) != (digits > 1 ? "10" : "1")) std::exit(EXIT_FAILURE);
+  void (*free_function)(void*, size_t) = nullptr;
+  mp_get_memory_functions(nullptr, nullptr, &free_function);
+  free_function(text, digits + 1);
+  mpz_clear(power);
+  return seconds;
 }
 
 class CALCULATOR {
@@ -56,8 +86,14 @@ class CALCULATOR {
   void press(const std::string& sequence) const {
     for (const char c : sequence) QTest::mouseClick(button(c), Qt::LeftButton);
   }
+  // The click, then the repaint it causes.
+  [[nodiscard]] double seconds_to_repaint(char c) const {
+    return seconds_of([&] {
+      press(std::string(1, c));
+      window_->number_field().repaint();
+    });
+  }
   [[nodiscard]] std::size_t text_size() const { return window_->number_field().text().size(); }
-  [[nodiscard]] toolkit::TK_TEXT_FIELD& field() const { return window_->number_field(); }
 
  private:
   [[nodiscard]] toolkit::TK_BUTTON* button(char c) const {
@@ -81,40 +117,39 @@ void check(bool condition, const char* what) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::vector<unsigned long> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::stoul(argv[i]));
+  if (sizes.empty()) sizes = {100'000'000, 10'000'000, 1'000'000};
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   toolkit::TK_APPLICATION application;
   application.default_create();
   CALCULATOR calculator;
+  QCoreApplication::processEvents();
+  const double idle = resident_bytes();
 
-  std::printf("%-8s %5s  %-22s %-22s   %-10s %-12s %-10s %-10s\n", "digits", "runs", "\" = \" best / median",
-              "digit after best / med", "power", "decimal text", "set text", "repaint");
-  for (const uint32_t exponent : {10'000U, 100'000U, 1'000'000U}) {
-    const int runs = exponent < 1'000'000 ? 7 : 3;
-    std::vector<double> equals_times, digit_times, paint_times, power_times, text_times, set_text_times;
-    for (int run = 0; run < runs; ++run) {
-      calculator.press("C10^" + std::to_string(exponent));
-      // Each click is timed alone: the repaints of earlier displays happen before it.
-      QCoreApplication::processEvents();
-      equals_times.push_back(seconds_of([&] { calculator.press("="); }));
-      check(calculator.text_size() == exponent + 1, "the power");
-      paint_times.push_back(seconds_of([] { QCoreApplication::processEvents(); }));
-      digit_times.push_back(seconds_of([&] { calculator.press("7"); }));
-      check(calculator.text_size() == exponent + 2, "the digit after the power");
-      QCoreApplication::processEvents();
-
-      // The parts, on their own.
-      arithmetic::MPZ power;
-      power_times.push_back(seconds_of([&] { power = arithmetic::MPZ().plus_natural(10).power(exponent); }));
-      std::string text;
-      text_times.push_back(seconds_of([&] { text = power.out(); }));
-      set_text_times.push_back(seconds_of([&] { calculator.field().set_text(text); }));
-    }
-    const FIGURES equals = figures_of(equals_times), digit = figures_of(digit_times);
-    std::printf("%-8u %5d  %8.3f s / %8.3f s  %8.3f s / %8.3f s   %8.3f s %10.3f s %8.3f s %8.3f s\n",
-                exponent + 1, runs, equals.best, equals.median, digit.best, digit.median,
-                figures_of(power_times).median, figures_of(text_times).median, figures_of(set_text_times).median,
-                figures_of(paint_times).median);
+  std::printf("%-11s %9s %9s %7s %9s %7s %13s\n", "digits", "floor s", "\" = \" s", "ratio", "digit s", "ratio",
+              "peak B/digit");
+  // The largest first, so that the peak memory is its own.
+  std::sort(sizes.rbegin(), sizes.rend());
+  bool first = true;
+  for (const unsigned long digits : sizes) {
+    calculator.press("C10^" + std::to_string(digits - 1));
+    QCoreApplication::processEvents();
+    const double equals = calculator.seconds_to_repaint('=');
+    check(calculator.text_size() == digits, "the power");
+    const double digit = calculator.seconds_to_repaint('7');
+    check(calculator.text_size() == digits + 1, "the digit after the power");
+    const double peak = (peak_resident_bytes() - idle) / static_cast<double>(digits);
+    calculator.press("C");
+    QCoreApplication::processEvents();
+    const double floor = floor_seconds(digits);
+    char peak_text[32] = "";
+    if (first) std::snprintf(peak_text, sizeof peak_text, "%.2f", peak);
+    std::printf("%-11lu %9.3f %9.3f %7.2f %9.3f %7.2f %13s\n", digits, floor, equals, equals / floor, digit,
+                digit / floor, peak_text);
+    std::fflush(stdout);
+    first = false;
   }
   return EXIT_SUCCESS;
 }

@@ -1,5 +1,8 @@
 #include "calculator/demo_window.h"
 
+#include <string>
+#include <utility>
+
 #include "runtime/box.h"
 #include "toolkit/tk_application.h"
 #include "toolkit/tk_button.h"
@@ -15,6 +18,15 @@ const MPZ& operand_of(const DEMO_WINDOW::ENTRY& entry) {
 }
 
 char operator_of(const DEMO_WINDOW::ENTRY& entry) { return entry->value<char>(2); }
+
+// Appends `more`, taking it over when `text` is empty: a long number is not copied once more.
+void append(std::string& text, std::string&& more) {
+  if (text.empty()) {
+    text = std::move(more);
+  } else {
+    text += more;
+  }
+}
 
 // Key codes of the toolkit that the calculator answers.
 constexpr int32_t first_main_digit = 1;
@@ -75,10 +87,10 @@ void DEMO_WINDOW::display(MPZ n) {
   const MPZ zero;
   std::string text;
   for (const ENTRY& entry : stack_) {
-    text += operand_of(entry).out();
+    append(text, operand_of(entry).out());
     text += operator_of(entry);
   }
-  if (!n.is_equal(zero)) text += n.out();
+  if (!n.is_equal(zero)) append(text, n.out());
   number_ = n;
   const auto after_last = static_cast<int64_t>(text.size()) + 1;
   number_field_->set_text(std::move(text));
@@ -91,9 +103,11 @@ void DEMO_WINDOW::clear() {
   display(MPZ());
 }
 
-void DEMO_WINDOW::on_digit(uint32_t d) {
+void DEMO_WINDOW::on_digit(uint32_t d) { display(with_digit(d)); }
+
+MPZ DEMO_WINDOW::with_digit(uint32_t d) const {
   const MPZ tenfold = number_.product_natural(10);
-  display(number_ >= MPZ() ? tenfold.plus_natural(d) : tenfold.minus_natural(d));
+  return number_ >= MPZ() ? tenfold.plus_natural(d) : tenfold.minus_natural(d);
 }
 
 void DEMO_WINDOW::on_negate() { display(number_.opposite()); }
