@@ -84,14 +84,16 @@ void DEMO_WINDOW::add_button(toolkit::TK_TABLE& table, const char* label, int co
 }
 
 void DEMO_WINDOW::display(MPZ n) {
+  // `n` is this display's own copy. It becomes the number being typed before any text is made, so
+  // that the number it replaces is gone while the longest text is converted.
+  number_ = std::move(n);
   const MPZ zero;
   std::string text;
   for (const ENTRY& entry : stack_) {
     append(text, operand_of(entry).out());
     text += operator_of(entry);
   }
-  if (!n.is_equal(zero)) append(text, n.out());
-  number_ = n;
+  if (!number_.is_equal(zero)) append(text, number_.out());
   const auto after_last = static_cast<int64_t>(text.size()) + 1;
   number_field_->set_text(std::move(text));
   number_field_->set_focus();
