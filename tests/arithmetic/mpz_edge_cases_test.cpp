@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "arithmetic/mpz/p_aors_static.h"
 #include "arithmetic/mpz/p_aors_ui_static.h"
@@ -88,6 +89,52 @@ void expect_with_natural(WITH_NATURAL op, const char* name, const std::string& u
   expect_holds(*x, u, what + ": u");
   op(*x, *x, n);
   expect_holds(*x, expected, what + " in place");
+}
+
+constexpr int32_t LIMB_BOUND = static_cast<int32_t>(arithmetic::LIMB_BOUND);
+
+// The record of x without its limbs: what a refused operation on a sparse value must leave.
+struct RECORD {
+  int32_t alloc;
+  int32_t size;
+  void* d;
+
+  friend bool operator==(const RECORD&, const RECORD&) = default;
+};
+
+RECORD record_of(const MPZ_REF& x) {
+  const arithmetic::PD_MPZ_STRUCT record = x.item();
+  return {record.mp_alloc(), record.mp_size(), record.mp_d().c_pointer()};
+}
+
+// How an operation near the limb bound ended: the text on standard error, and whether the overflow
+// exception or a request refused by the memory log ended it.
+struct BOUND_OUTCOME {
+  std::string error_text;
+  bool overflow = false;
+  bool refused = false;
+};
+
+BOUND_OUTCOME outcome_of(const std::function<void()>& operation) {
+  BOUND_OUTCOME outcome;
+  testing::internal::CaptureStderr();
+  try {
+    operation();
+  } catch (const runtime::EXCEPTION&) {
+    outcome.overflow = true;
+  } catch (const std::bad_alloc&) {
+    outcome.refused = true;
+  }
+  outcome.error_text = testing::internal::GetCapturedStderr();
+  return outcome;
+}
+
+// The overflow report, once, and nothing asked of the memory functions.
+void expect_refused(const BOUND_OUTCOME& outcome, const MEMORY_LOG& log, const std::string& what) {
+  EXPECT_EQ(outcome.error_text, "gmp: overflow in mpz type\n") << what;
+  EXPECT_TRUE(outcome.overflow) << what;
+  EXPECT_FALSE(outcome.refused) << what << ": a memory request came before the bound";
+  EXPECT_TRUE(log.events().empty()) << what << ": " << log.events().size() << " memory requests";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,6 +387,71 @@ TEST(MpzMul, NaturalOperandTable) {
   EXPECT_EQ(alloc_of(*w), 1);
 }
 
+TEST(MpzMul, ProductsBeyondTheLimbBoundAreRefused) {
+  // Operands whose records claim millions of limbs. A product of more than 67,108,863 limbs is
+  // refused before w's block is freed or a fresh one allocated, whatever the aliasing; a product of
+  // exactly that many limbs is asked for (and refused by the log, which serves nothing here).
+  enum class ALIAS { NONE, W_IS_U, W_IS_V, SQUARE, SQUARE_IN_PLACE };
+  const auto name_of = [](ALIAS alias) {
+    switch (alias) {
+      case ALIAS::NONE: return "w := u * v";
+      case ALIAS::W_IS_U: return "u := u * v";
+      case ALIAS::W_IS_V: return "v := u * v";
+      case ALIAS::SQUARE: return "w := u * u";
+      case ALIAS::SQUARE_IN_PLACE: return "u := u * u";
+    }
+    return "";
+  };
+  struct CASE {
+    int32_t u_limbs;
+    int32_t v_limbs;
+    bool negative;  // u negative
+    ALIAS alias;
+    bool beyond;
+  };
+  const std::vector<CASE> cases = {
+      {LIMB_BOUND - 3, 4, false, ALIAS::NONE, true},
+      {LIMB_BOUND - 3, 4, true, ALIAS::W_IS_U, true},
+      {4, LIMB_BOUND - 3, false, ALIAS::W_IS_V, true},
+      {4, LIMB_BOUND - 3, true, ALIAS::W_IS_U, true},
+      {1 << 25, 1 << 25, false, ALIAS::NONE, true},
+      {1 << 25, 1 << 25, true, ALIAS::SQUARE, true},
+      {1 << 25, 1 << 25, false, ALIAS::SQUARE_IN_PLACE, true},
+      {100000000, 100000000, true, ALIAS::NONE, true},
+      {LIMB_BOUND - 4, 4, false, ALIAS::W_IS_U, false},
+  };
+  for (const CASE& c : cases) {
+    const std::string what =
+        std::string(name_of(c.alias)) + " of " + std::to_string(c.u_limbs) + " by " + std::to_string(c.v_limbs) + " limbs";
+    const bool square = c.alias == ALIAS::SQUARE || c.alias == ALIAS::SQUARE_IN_PLACE;
+    SPARSE_VARIABLE u(c.u_limbs, c.negative);
+    const std::unique_ptr<SPARSE_VARIABLE> v_own = square ? nullptr : std::make_unique<SPARSE_VARIABLE>(c.v_limbs, false);
+    MPZ_REF& v = square ? *u : **v_own;
+    Ref<MPZ_REF> w_own = variable(from_text(two_to(100, 5)));
+    MPZ_REF& w = c.alias == ALIAS::W_IS_U || c.alias == ALIAS::SQUARE_IN_PLACE ? *u
+                 : c.alias == ALIAS::W_IS_V                                    ? v
+                                                                               : *w_own;
+    const RECORD u_before = record_of(*u), v_before = record_of(v), w_before = record_of(w);
+    const SNAPSHOT w_own_before = snapshot(*w_own);
+    MEMORY_LOG log;
+    log.refuse_all();
+    const BOUND_OUTCOME outcome = outcome_of([&] { mpz_mul(w, *u, v); });
+    if (c.beyond) {
+      expect_refused(outcome, log, what);
+      EXPECT_EQ(record_of(*u), u_before) << what;
+      EXPECT_EQ(record_of(v), v_before) << what;
+      EXPECT_EQ(record_of(w), w_before) << what;
+      EXPECT_EQ(snapshot(*w_own), w_own_before) << what;
+    } else {
+      EXPECT_EQ(outcome.error_text, "") << what;
+      EXPECT_TRUE(outcome.refused) << what;
+      ASSERT_EQ(log.events().size(), 1u) << what;
+      EXPECT_EQ(log.events()[0].kind, KIND::ALLOCATE) << what;
+      EXPECT_EQ(log.events()[0].new_size, static_cast<size_t>(LIMB_BOUND) * 8) << what;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Division
 
@@ -565,6 +677,36 @@ TEST(MpzPowUi, ResultsBeyondTheLimbBoundReportTheOverflow) {
       EXPECT_TRUE(raised) << what;
       EXPECT_EQ(snapshot(*r), before) << what;
     }
+  }
+}
+
+TEST(MpzPowUi, EstimatesForLongLimbVectorsDoNotWrap) {
+  // Limb vectors longer than any variable (odd, top bit set) whose bit count times e reaches 2^64:
+  // the estimate stays exact, so the power is refused before r is grown.
+  struct CASE {
+    int32_t limbs;
+    bool negative;
+    uint32_t e;
+  };
+  const std::vector<CASE> cases = {
+      {1 << 27, false, 1u << 31},       // 2^33 bits times 2^31 is 2^64
+      {1 << 27, true, 1u << 31},
+      {1 << 28, false, 1u << 30},       // 2^34 bits times 2^30
+      {1 << 27, true, (1u << 31) + 1},  // 2^64 + 2^33
+      {LIMB_BOUND, false, 3},
+  };
+  for (const CASE& c : cases) {
+    const std::string what = std::to_string(c.limbs) + " limbs to the power " + std::to_string(c.e);
+    const SPARSE_LIMBS base(c.limbs);
+    Ref<MPZ_REF> r = variable(from_text(two_to(100, 5)));
+    const SNAPSHOT before = snapshot(*r);
+    MEMORY_LOG log;
+    log.refuse_all();
+    const BOUND_OUTCOME outcome = outcome_of([&] {
+      arithmetic::P_N_POW_UI_STATIC::mpz_n_pow_ui(*r, base.pointer(), c.negative ? -c.limbs : c.limbs, c.e);
+    });
+    expect_refused(outcome, log, what);
+    EXPECT_EQ(snapshot(*r), before) << what;
   }
 }
 

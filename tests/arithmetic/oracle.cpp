@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace oracle {
@@ -218,6 +219,7 @@ MEMORY_LOG* current_log = nullptr;
 
 struct LOG_FUNCTIONS {
   static void* allocate(size_t n) {
+    if (current_log->refusing_) refuse({MEMORY_LOG::KIND::ALLOCATE, nullptr, 0, n, nullptr});
     void* p = std::malloc(n);
     current_log->events_.push_back({MEMORY_LOG::KIND::ALLOCATE, nullptr, 0, n, p});
     current_log->sizes_[p] = n;
@@ -225,6 +227,7 @@ struct LOG_FUNCTIONS {
   }
   static void* reallocate(void* block, size_t old_size, size_t new_size) {
     MEMORY_LOG::EVENT event{MEMORY_LOG::KIND::REALLOCATE, block, old_size, new_size, nullptr};
+    if (current_log->refusing_) refuse(event);
     current_log->sizes_.erase(block);
     event.result = std::realloc(block, new_size);
     current_log->events_.push_back(event);
@@ -232,9 +235,14 @@ struct LOG_FUNCTIONS {
     return event.result;
   }
   static void free(void* block, size_t n) {
+    if (current_log->refusing_) refuse({MEMORY_LOG::KIND::FREE, block, n, 0, nullptr});
     current_log->events_.push_back({MEMORY_LOG::KIND::FREE, block, n, 0, nullptr});
     current_log->sizes_.erase(block);
     std::free(block);
+  }
+  [[noreturn]] static void refuse(const MEMORY_LOG::EVENT& event) {
+    current_log->events_.push_back(event);
+    throw std::bad_alloc();
   }
 };
 
