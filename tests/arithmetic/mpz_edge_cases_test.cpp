@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <new>
@@ -838,6 +839,49 @@ TEST(MpzGetStr, EveryBaseAgainstGmp) {
       EXPECT_EQ(own.text, oracle::get_str(base, from_text(x))) << x << " in base " << base;
       EXPECT_EQ(own.block_size, own.text.size() + 1) << x << " in base " << base;
     }
+}
+
+TEST(MpzGetStr, EstimatesOfHugeValuesDoNotWrap) {
+  // Records that claim n limbs of 2^(64n - 1) + 1. The block asked for holds the digits (or one
+  // more for a base that is not a power of 2), the sign and the zero byte, also where 64n reaches
+  // 2^32 (beyond the limb bound). The log refuses the request, so nothing is converted.
+  struct CASE {
+    int32_t limbs;
+    bool negative;
+    int32_t base;
+  };
+  const std::vector<CASE> cases = {
+      {LIMB_BOUND, false, 2},       {LIMB_BOUND, true, 10},       {LIMB_BOUND + 1, false, 10},
+      {LIMB_BOUND + 1, true, 10},   {LIMB_BOUND + 1, false, 16},  {LIMB_BOUND + 1, true, -16},
+      {LIMB_BOUND + 1, false, 2},   {LIMB_BOUND + 1, false, 3},   {LIMB_BOUND + 1, true, 62},
+      {LIMB_BOUND + 1, false, -36}, {100000000, true, 10},        {100000000, false, 8},
+  };
+  for (const CASE& c : cases) {
+    const std::string what = std::to_string(c.limbs) + " limbs in base " + std::to_string(c.base);
+    const SPARSE_VARIABLE x(c.limbs, c.negative);
+    const uint64_t bits = static_cast<uint64_t>(c.limbs) * 64;
+    const int32_t base = std::abs(c.base);
+    uint64_t digits;  // of 2^(bits - 1) + 1
+    const bool exact = (base & (base - 1)) == 0;
+    if (exact) {
+      const auto bits_per_digit = static_cast<uint64_t>(__builtin_ctz(static_cast<uint32_t>(base)));
+      digits = (bits + bits_per_digit - 1) / bits_per_digit;
+    } else {
+      digits = static_cast<uint64_t>(static_cast<long double>(bits - 1) / std::log2(static_cast<long double>(base))) + 1;
+    }
+    const uint64_t least = digits + 1 + (c.negative ? 1 : 0);
+    MEMORY_LOG log;
+    log.refuse_all();
+    const BOUND_OUTCOME outcome = outcome_of([&] {
+      (void)arithmetic::P_GET_STR_STATIC::mpz_get_str(
+          memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), c.base, *x);
+    });
+    EXPECT_TRUE(outcome.refused) << what;
+    ASSERT_EQ(log.events().size(), 1u) << what;
+    EXPECT_EQ(log.events()[0].kind, KIND::ALLOCATE) << what;
+    EXPECT_GE(log.events()[0].new_size, least) << what;
+    EXPECT_LE(log.events()[0].new_size, least + (exact ? 0 : 1)) << what;
+  }
 }
 
 TEST(MpzGetStr, CallersBufferHoldsTheSignAndIsTheResult) {
