@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -765,6 +766,7 @@ struct OWN_BLOCK_TEXT {
   std::string text;
   size_t block_size;
   std::vector<MEMORY_LOG::EVENT> events;
+  bool is_null = false;  // the null pointer instead of a text
 };
 
 OWN_BLOCK_TEXT text_in_own_block(const std::string& x, int32_t base) {
@@ -772,6 +774,7 @@ OWN_BLOCK_TEXT text_in_own_block(const std::string& x, int32_t base) {
   MEMORY_LOG log;
   const memory::KV_INTEGER_8_POINTER result = arithmetic::P_GET_STR_STATIC::mpz_get_str(
       memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), base, *variable_x);
+  if (result.is_null()) return {"", 0, log.events(), true};
   OWN_BLOCK_TEXT own{static_cast<const char*>(result.c_pointer()), log.block_size(result.c_pointer()), log.events()};
   oracle::gmp_free(result.c_pointer(), own.block_size);
   return own;
@@ -839,6 +842,41 @@ TEST(MpzGetStr, EveryBaseAgainstGmp) {
       EXPECT_EQ(own.text, oracle::get_str(base, from_text(x))) << x << " in base " << base;
       EXPECT_EQ(own.block_size, own.text.size() + 1) << x << " in base " << base;
     }
+}
+
+TEST(MpzGetStr, BasesOutsideTheRangeFollowGmp) {
+  // 0, 1 and -1 mean 10; a base above 62 or below -36 gives the null pointer, allocates nothing
+  // and leaves a caller's buffer alone. Bases at the edges of the range for contrast.
+  const std::vector<int32_t> bases = {-37, -62, -63, -1000, INT_MIN, INT_MIN + 1, 1, -1, 0,
+                                      63,  1000, INT_MAX, -36, -2, 2, 36, 37, 62};
+  const std::vector<std::string> values = {"0", "-255", two_to(64, -1), "-" + two_to(200, 123456789)};
+  for (const std::string& x : values) {
+    for (const int32_t base : bases) {
+      const std::string what = x + " in base " + std::to_string(base);
+      const std::optional<std::string> expected = oracle::get_str_or_null(base, from_text(x));
+      const OWN_BLOCK_TEXT own = text_in_own_block(x, base);
+      EXPECT_EQ(own.is_null, !expected) << what;
+      if (expected) {
+        EXPECT_EQ(own.text, *expected) << what;
+        EXPECT_EQ(own.block_size, expected->size() + 1) << what;
+      } else {
+        EXPECT_TRUE(own.events.empty()) << what;
+      }
+
+      Ref<MPZ_REF> variable_x = variable(x);
+      std::vector<int8_t> buffer(expected ? expected->size() + 2 : 80, 0x7F);
+      const auto res_str =
+          memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, buffer.data());
+      const memory::KV_INTEGER_8_POINTER result = arithmetic::P_GET_STR_STATIC::mpz_get_str(res_str, base, *variable_x);
+      if (expected) {
+        EXPECT_EQ(result.c_pointer(), buffer.data()) << what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data())), *expected) << what;
+      } else {
+        EXPECT_TRUE(result.is_null()) << what;
+        EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x7F), static_cast<ptrdiff_t>(buffer.size())) << what;
+      }
+    }
+  }
 }
 
 TEST(MpzGetStr, EstimatesOfHugeValuesDoNotWrap) {

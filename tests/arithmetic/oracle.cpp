@@ -46,8 +46,9 @@ class Z {
 
 static_assert(sizeof(mp_limb_t) == sizeof(uint64_t));
 
-std::string text_of(int32_t base, mpz_srcptr x) {
+std::optional<std::string> text_or_null(int32_t base, mpz_srcptr x) {
   char* text = mpz_get_str(nullptr, base, x);
+  if (text == nullptr) return std::nullopt;
   std::string result(text);
   void (*free_function)(void*, size_t);
   mp_get_memory_functions(nullptr, nullptr, &free_function);
@@ -86,7 +87,7 @@ VALUE two_to(uint32_t k) {
 
 std::string describe(const VALUE& x) {
   Z z(x);
-  std::string hex = text_of(16, z.get());
+  std::string hex = text_or_null(16, z.get()).value();
   constexpr size_t keep = 40;
   if (hex.size() > 2 * keep + 5)
     hex = hex.substr(0, keep) + "..." + hex.substr(hex.size() - keep);
@@ -114,9 +115,11 @@ VALUE tdiv_q_ui(const VALUE& n, uint32_t d, uint32_t& remainder) {
   return q.value();
 }
 
-std::string get_str(int32_t base, const VALUE& x) {
+std::string get_str(int32_t base, const VALUE& x) { return get_str_or_null(base, x).value(); }
+
+std::optional<std::string> get_str_or_null(int32_t base, const VALUE& x) {
   Z z(x);
-  return text_of(base, z.get());
+  return text_or_null(base, z.get());
 }
 
 size_t sizeinbase(const VALUE& x, int32_t base) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +46,8 @@ struct VALUE {
 [[nodiscard]] VALUE pow_ui(const VALUE& b, uint32_t e);
 // mpz_get_str (NULL, base, x) as a string.
 [[nodiscard]] std::string get_str(int32_t base, const VALUE& x);
+// The same, empty when GMP gives the null pointer.
+[[nodiscard]] std::optional<std::string> get_str_or_null(int32_t base, const VALUE& x);
 
 [[nodiscard]] size_t sizeinbase(const VALUE& x, int32_t base);
 

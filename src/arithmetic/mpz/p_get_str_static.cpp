@@ -32,15 +32,17 @@ memory::KV_INTEGER_8_POINTER P_GET_STR_STATIC::mpz_get_str(memory::KV_INTEGER_8_
   TMP_SCRATCH scratch;
   mp_size_t x_size = x.item().mp_size();
 
+  // Bases outside 2 to 62 and -2 to -36 are tested before the base is negated or indexes the table.
   Ref<memory::KV_INTEGER_8_ARRAY> alphabet = string_literal("0123456789abcdefghijklmnopqrstuvwxyz");
-  if (base < 0) {
+  if (base > 62 || base < -36)
+    return memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, nullptr);
+  if (base < -1) {
     alphabet = string_literal("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     base = -base;
-  } else if (base == 0) {
+  } else if (base < 2) {
     base = 10;
   } else if (base > 36) {
     alphabet = string_literal("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    if (base > 62) return memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, nullptr);
   }
   const bool pow2 = (base & (base - 1)) == 0;
 
