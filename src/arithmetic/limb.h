@@ -22,6 +22,8 @@ inline constexpr int32_t LIMB_BYTES_SHIFT = LIMB_BYTES == 8 ? 3 : 2;
 static_assert(1 << LIMB_BYTES_SHIFT == LIMB_BYTES);
 // The largest limb count whose bit count fits in 32 bits.
 inline constexpr uint32_t LIMB_BOUND = 0xFFFFFFFFu / LIMB_BITS;
+// The bytes of n limbs, formed in 64 bits so that no count near the limb bound wraps.
+inline constexpr uint64_t limb_bytes(uint64_t n) { return n << LIMB_BYTES_SHIFT; }
 // A one-limb value at most this big has a square that fits in a limb.
 inline constexpr mp_limb_t HALF_LIMB_MAX = (mp_limb_t{1} << (LIMB_BITS / 2)) - 1;
 

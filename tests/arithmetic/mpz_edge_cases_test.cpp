@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "arithmetic/mpz/p_aors_static.h"
 #include "arithmetic/mpz/p_aors_ui_static.h"
@@ -88,6 +91,52 @@ void expect_with_natural(WITH_NATURAL op, const char* name, const std::string& u
   expect_holds(*x, u, what + ": u");
   op(*x, *x, n);
   expect_holds(*x, expected, what + " in place");
+}
+
+constexpr int32_t LIMB_BOUND = static_cast<int32_t>(arithmetic::LIMB_BOUND);
+
+// The record of x without its limbs: what a refused operation on a sparse value must leave.
+struct RECORD {
+  int32_t alloc;
+  int32_t size;
+  void* d;
+
+  friend bool operator==(const RECORD&, const RECORD&) = default;
+};
+
+RECORD record_of(const MPZ_REF& x) {
+  const arithmetic::PD_MPZ_STRUCT record = x.item();
+  return {record.mp_alloc(), record.mp_size(), record.mp_d().c_pointer()};
+}
+
+// How an operation near the limb bound ended: the text on standard error, and whether the overflow
+// exception or a request refused by the memory log ended it.
+struct BOUND_OUTCOME {
+  std::string error_text;
+  bool overflow = false;
+  bool refused = false;
+};
+
+BOUND_OUTCOME outcome_of(const std::function<void()>& operation) {
+  BOUND_OUTCOME outcome;
+  testing::internal::CaptureStderr();
+  try {
+    operation();
+  } catch (const runtime::EXCEPTION&) {
+    outcome.overflow = true;
+  } catch (const std::bad_alloc&) {
+    outcome.refused = true;
+  }
+  outcome.error_text = testing::internal::GetCapturedStderr();
+  return outcome;
+}
+
+// The overflow report, once, and nothing asked of the memory functions.
+void expect_refused(const BOUND_OUTCOME& outcome, const MEMORY_LOG& log, const std::string& what) {
+  EXPECT_EQ(outcome.error_text, "gmp: overflow in mpz type\n") << what;
+  EXPECT_TRUE(outcome.overflow) << what;
+  EXPECT_FALSE(outcome.refused) << what << ": a memory request came before the bound";
+  EXPECT_TRUE(log.events().empty()) << what << ": " << log.events().size() << " memory requests";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,6 +389,71 @@ TEST(MpzMul, NaturalOperandTable) {
   EXPECT_EQ(alloc_of(*w), 1);
 }
 
+TEST(MpzMul, ProductsBeyondTheLimbBoundAreRefused) {
+  // Operands whose records claim millions of limbs. A product of more than 67,108,863 limbs is
+  // refused before w's block is freed or a fresh one allocated, whatever the aliasing; a product of
+  // exactly that many limbs is asked for (and refused by the log, which serves nothing here).
+  enum class ALIAS { NONE, W_IS_U, W_IS_V, SQUARE, SQUARE_IN_PLACE };
+  const auto name_of = [](ALIAS alias) {
+    switch (alias) {
+      case ALIAS::NONE: return "w := u * v";
+      case ALIAS::W_IS_U: return "u := u * v";
+      case ALIAS::W_IS_V: return "v := u * v";
+      case ALIAS::SQUARE: return "w := u * u";
+      case ALIAS::SQUARE_IN_PLACE: return "u := u * u";
+    }
+    return "";
+  };
+  struct CASE {
+    int32_t u_limbs;
+    int32_t v_limbs;
+    bool negative;  // u negative
+    ALIAS alias;
+    bool beyond;
+  };
+  const std::vector<CASE> cases = {
+      {LIMB_BOUND - 3, 4, false, ALIAS::NONE, true},
+      {LIMB_BOUND - 3, 4, true, ALIAS::W_IS_U, true},
+      {4, LIMB_BOUND - 3, false, ALIAS::W_IS_V, true},
+      {4, LIMB_BOUND - 3, true, ALIAS::W_IS_U, true},
+      {1 << 25, 1 << 25, false, ALIAS::NONE, true},
+      {1 << 25, 1 << 25, true, ALIAS::SQUARE, true},
+      {1 << 25, 1 << 25, false, ALIAS::SQUARE_IN_PLACE, true},
+      {100000000, 100000000, true, ALIAS::NONE, true},
+      {LIMB_BOUND - 4, 4, false, ALIAS::W_IS_U, false},
+  };
+  for (const CASE& c : cases) {
+    const std::string what =
+        std::string(name_of(c.alias)) + " of " + std::to_string(c.u_limbs) + " by " + std::to_string(c.v_limbs) + " limbs";
+    const bool square = c.alias == ALIAS::SQUARE || c.alias == ALIAS::SQUARE_IN_PLACE;
+    SPARSE_VARIABLE u(c.u_limbs, c.negative);
+    const std::unique_ptr<SPARSE_VARIABLE> v_own = square ? nullptr : std::make_unique<SPARSE_VARIABLE>(c.v_limbs, false);
+    MPZ_REF& v = square ? *u : **v_own;
+    Ref<MPZ_REF> w_own = variable(from_text(two_to(100, 5)));
+    MPZ_REF& w = c.alias == ALIAS::W_IS_U || c.alias == ALIAS::SQUARE_IN_PLACE ? *u
+                 : c.alias == ALIAS::W_IS_V                                    ? v
+                                                                               : *w_own;
+    const RECORD u_before = record_of(*u), v_before = record_of(v), w_before = record_of(w);
+    const SNAPSHOT w_own_before = snapshot(*w_own);
+    MEMORY_LOG log;
+    log.refuse_all();
+    const BOUND_OUTCOME outcome = outcome_of([&] { mpz_mul(w, *u, v); });
+    if (c.beyond) {
+      expect_refused(outcome, log, what);
+      EXPECT_EQ(record_of(*u), u_before) << what;
+      EXPECT_EQ(record_of(v), v_before) << what;
+      EXPECT_EQ(record_of(w), w_before) << what;
+      EXPECT_EQ(snapshot(*w_own), w_own_before) << what;
+    } else {
+      EXPECT_EQ(outcome.error_text, "") << what;
+      EXPECT_TRUE(outcome.refused) << what;
+      ASSERT_EQ(log.events().size(), 1u) << what;
+      EXPECT_EQ(log.events()[0].kind, KIND::ALLOCATE) << what;
+      EXPECT_EQ(log.events()[0].new_size, static_cast<size_t>(LIMB_BOUND) * 8) << what;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Division
 
@@ -568,6 +682,36 @@ TEST(MpzPowUi, ResultsBeyondTheLimbBoundReportTheOverflow) {
   }
 }
 
+TEST(MpzPowUi, EstimatesForLongLimbVectorsDoNotWrap) {
+  // Limb vectors longer than any variable (odd, top bit set) whose bit count times e reaches 2^64:
+  // the estimate stays exact, so the power is refused before r is grown.
+  struct CASE {
+    int32_t limbs;
+    bool negative;
+    uint32_t e;
+  };
+  const std::vector<CASE> cases = {
+      {1 << 27, false, 1u << 31},       // 2^33 bits times 2^31 is 2^64
+      {1 << 27, true, 1u << 31},
+      {1 << 28, false, 1u << 30},       // 2^34 bits times 2^30
+      {1 << 27, true, (1u << 31) + 1},  // 2^64 + 2^33
+      {LIMB_BOUND, false, 3},
+  };
+  for (const CASE& c : cases) {
+    const std::string what = std::to_string(c.limbs) + " limbs to the power " + std::to_string(c.e);
+    const SPARSE_LIMBS base(c.limbs);
+    Ref<MPZ_REF> r = variable(from_text(two_to(100, 5)));
+    const SNAPSHOT before = snapshot(*r);
+    MEMORY_LOG log;
+    log.refuse_all();
+    const BOUND_OUTCOME outcome = outcome_of([&] {
+      arithmetic::P_N_POW_UI_STATIC::mpz_n_pow_ui(*r, base.pointer(), c.negative ? -c.limbs : c.limbs, c.e);
+    });
+    expect_refused(outcome, log, what);
+    EXPECT_EQ(snapshot(*r), before) << what;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scratch blocks of 65,536 bytes or more come from GMP's chain and are freed by the routine.
 
@@ -622,6 +766,7 @@ struct OWN_BLOCK_TEXT {
   std::string text;
   size_t block_size;
   std::vector<MEMORY_LOG::EVENT> events;
+  bool is_null = false;  // the null pointer instead of a text
 };
 
 OWN_BLOCK_TEXT text_in_own_block(const std::string& x, int32_t base) {
@@ -629,6 +774,7 @@ OWN_BLOCK_TEXT text_in_own_block(const std::string& x, int32_t base) {
   MEMORY_LOG log;
   const memory::KV_INTEGER_8_POINTER result = arithmetic::P_GET_STR_STATIC::mpz_get_str(
       memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), base, *variable_x);
+  if (result.is_null()) return {"", 0, log.events(), true};
   OWN_BLOCK_TEXT own{static_cast<const char*>(result.c_pointer()), log.block_size(result.c_pointer()), log.events()};
   oracle::gmp_free(result.c_pointer(), own.block_size);
   return own;
@@ -696,6 +842,84 @@ TEST(MpzGetStr, EveryBaseAgainstGmp) {
       EXPECT_EQ(own.text, oracle::get_str(base, from_text(x))) << x << " in base " << base;
       EXPECT_EQ(own.block_size, own.text.size() + 1) << x << " in base " << base;
     }
+}
+
+TEST(MpzGetStr, BasesOutsideTheRangeFollowGmp) {
+  // 0, 1 and -1 mean 10; a base above 62 or below -36 gives the null pointer, allocates nothing
+  // and leaves a caller's buffer alone. Bases at the edges of the range for contrast.
+  const std::vector<int32_t> bases = {-37, -62, -63, -1000, INT_MIN, INT_MIN + 1, 1, -1, 0,
+                                      63,  1000, INT_MAX, -36, -2, 2, 36, 37, 62};
+  const std::vector<std::string> values = {"0", "-255", two_to(64, -1), "-" + two_to(200, 123456789)};
+  for (const std::string& x : values) {
+    for (const int32_t base : bases) {
+      const std::string what = x + " in base " + std::to_string(base);
+      const std::optional<std::string> expected = oracle::get_str_or_null(base, from_text(x));
+      const OWN_BLOCK_TEXT own = text_in_own_block(x, base);
+      EXPECT_EQ(own.is_null, !expected) << what;
+      if (expected) {
+        EXPECT_EQ(own.text, *expected) << what;
+        EXPECT_EQ(own.block_size, expected->size() + 1) << what;
+      } else {
+        EXPECT_TRUE(own.events.empty()) << what;
+      }
+
+      Ref<MPZ_REF> variable_x = variable(x);
+      std::vector<int8_t> buffer(expected ? expected->size() + 2 : 80, 0x7F);
+      const auto res_str =
+          memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, buffer.data());
+      const memory::KV_INTEGER_8_POINTER result = arithmetic::P_GET_STR_STATIC::mpz_get_str(res_str, base, *variable_x);
+      if (expected) {
+        EXPECT_EQ(result.c_pointer(), buffer.data()) << what;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data())), *expected) << what;
+      } else {
+        EXPECT_TRUE(result.is_null()) << what;
+        EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x7F), static_cast<ptrdiff_t>(buffer.size())) << what;
+      }
+    }
+  }
+}
+
+TEST(MpzGetStr, EstimatesOfHugeValuesDoNotWrap) {
+  // Records that claim n limbs of 2^(64n - 1) + 1. The block asked for holds the digits (or one
+  // more for a base that is not a power of 2), the sign and the zero byte, also where 64n reaches
+  // 2^32 (beyond the limb bound). The log refuses the request, so nothing is converted.
+  struct CASE {
+    int32_t limbs;
+    bool negative;
+    int32_t base;
+  };
+  const std::vector<CASE> cases = {
+      {LIMB_BOUND, false, 2},       {LIMB_BOUND, true, 10},       {LIMB_BOUND + 1, false, 10},
+      {LIMB_BOUND + 1, true, 10},   {LIMB_BOUND + 1, false, 16},  {LIMB_BOUND + 1, true, -16},
+      {LIMB_BOUND + 1, false, 2},   {LIMB_BOUND + 1, false, 3},   {LIMB_BOUND + 1, true, 62},
+      {LIMB_BOUND + 1, false, -36}, {100000000, true, 10},        {100000000, false, 8},
+  };
+  for (const CASE& c : cases) {
+    const std::string what = std::to_string(c.limbs) + " limbs in base " + std::to_string(c.base);
+    const SPARSE_VARIABLE x(c.limbs, c.negative);
+    const uint64_t bits = static_cast<uint64_t>(c.limbs) * 64;
+    const int32_t base = std::abs(c.base);
+    uint64_t digits;  // of 2^(bits - 1) + 1
+    const bool exact = (base & (base - 1)) == 0;
+    if (exact) {
+      const auto bits_per_digit = static_cast<uint64_t>(__builtin_ctz(static_cast<uint32_t>(base)));
+      digits = (bits + bits_per_digit - 1) / bits_per_digit;
+    } else {
+      digits = static_cast<uint64_t>(static_cast<long double>(bits - 1) / std::log2(static_cast<long double>(base))) + 1;
+    }
+    const uint64_t least = digits + 1 + (c.negative ? 1 : 0);
+    MEMORY_LOG log;
+    log.refuse_all();
+    const BOUND_OUTCOME outcome = outcome_of([&] {
+      (void)arithmetic::P_GET_STR_STATIC::mpz_get_str(
+          memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), c.base, *x);
+    });
+    EXPECT_TRUE(outcome.refused) << what;
+    ASSERT_EQ(log.events().size(), 1u) << what;
+    EXPECT_EQ(log.events()[0].kind, KIND::ALLOCATE) << what;
+    EXPECT_GE(log.events()[0].new_size, least) << what;
+    EXPECT_LE(log.events()[0].new_size, least + (exact ? 0 : 1)) << what;
+  }
 }
 
 TEST(MpzGetStr, CallersBufferHoldsTheSignAndIsTheResult) {

@@ -2,8 +2,11 @@
 // form check of a variable, and the case counts of the differential runs.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "arithmetic/mpz/p_realloc_static.h"
@@ -86,6 +89,59 @@ inline SNAPSHOT snapshot(const MPZ_REF& x) {
 
 inline int32_t alloc_of(const MPZ_REF& x) { return x.item().mp_alloc(); }
 inline void* limbs_of(const MPZ_REF& x) { return x.item().mp_d().c_pointer(); }
+
+// Address space for `count` limbs that is committed only where it is written, so that a value of
+// tens of millions of limbs costs a few pages as long as nothing goes over all of it. Every limb
+// reads 0 but limb 0, which is 1, and the top limb, 2^63.
+class SPARSE_LIMBS {
+ public:
+  explicit SPARSE_LIMBS(int32_t count) : count_(count), bytes_(static_cast<size_t>(count) * sizeof(uint64_t)) {
+    region_ = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (region_ == MAP_FAILED) throw std::bad_alloc();
+    auto* limbs = static_cast<uint64_t*>(region_);
+    limbs[0] = 1;
+    limbs[count - 1] = uint64_t{1} << 63;
+  }
+  ~SPARSE_LIMBS() { munmap(region_, bytes_); }
+  SPARSE_LIMBS(const SPARSE_LIMBS&) = delete;
+  SPARSE_LIMBS& operator=(const SPARSE_LIMBS&) = delete;
+
+  [[nodiscard]] int32_t count() const { return count_; }
+  [[nodiscard]] arithmetic::LIMB_POINTER pointer() const {
+    return memory::created<arithmetic::LIMB_POINTER>(&arithmetic::LIMB_POINTER::make_from_pointer, region_);
+  }
+
+ private:
+  int32_t count_;
+  size_t bytes_;
+  void* region_;
+};
+
+// A variable whose record claims the limbs of a SPARSE_LIMBS of `count` limbs (negated when
+// `negative`), in normal form, so that an operation on a value near or beyond the limb bound can be
+// followed without its memory. Its own block is put back at the end.
+class SPARSE_VARIABLE {
+ public:
+  SPARSE_VARIABLE(int32_t count, bool negative) : limbs_(count), x_(MPZ_REF::new_zero()), own_(x_->item().mp_d()) {
+    x_->item().set_mp_d(limbs_.pointer());
+    x_->item().set_mp_alloc(count);
+    x_->item().set_mp_size(negative ? -count : count);
+  }
+  ~SPARSE_VARIABLE() {
+    x_->item().set_mp_d(own_);
+    x_->item().set_mp_alloc(1);
+    x_->item().set_mp_size(0);
+  }
+  SPARSE_VARIABLE(const SPARSE_VARIABLE&) = delete;
+  SPARSE_VARIABLE& operator=(const SPARSE_VARIABLE&) = delete;
+
+  MPZ_REF& operator*() const { return *x_; }
+
+ private:
+  SPARSE_LIMBS limbs_;
+  Ref<MPZ_REF> x_;
+  arithmetic::LIMB_POINTER own_;
+};
 
 // Whether the sanitizer is built in: the differential runs are scaled down under it.
 #if defined(__SANITIZE_ADDRESS__)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace oracle {
@@ -45,8 +46,9 @@ class Z {
 
 static_assert(sizeof(mp_limb_t) == sizeof(uint64_t));
 
-std::string text_of(int32_t base, mpz_srcptr x) {
+std::optional<std::string> text_or_null(int32_t base, mpz_srcptr x) {
   char* text = mpz_get_str(nullptr, base, x);
+  if (text == nullptr) return std::nullopt;
   std::string result(text);
   void (*free_function)(void*, size_t);
   mp_get_memory_functions(nullptr, nullptr, &free_function);
@@ -85,7 +87,7 @@ VALUE two_to(uint32_t k) {
 
 std::string describe(const VALUE& x) {
   Z z(x);
-  std::string hex = text_of(16, z.get());
+  std::string hex = text_or_null(16, z.get()).value();
   constexpr size_t keep = 40;
   if (hex.size() > 2 * keep + 5)
     hex = hex.substr(0, keep) + "..." + hex.substr(hex.size() - keep);
@@ -113,9 +115,11 @@ VALUE tdiv_q_ui(const VALUE& n, uint32_t d, uint32_t& remainder) {
   return q.value();
 }
 
-std::string get_str(int32_t base, const VALUE& x) {
+std::string get_str(int32_t base, const VALUE& x) { return get_str_or_null(base, x).value(); }
+
+std::optional<std::string> get_str_or_null(int32_t base, const VALUE& x) {
   Z z(x);
-  return text_of(base, z.get());
+  return text_or_null(base, z.get());
 }
 
 size_t sizeinbase(const VALUE& x, int32_t base) {
@@ -218,6 +222,7 @@ MEMORY_LOG* current_log = nullptr;
 
 struct LOG_FUNCTIONS {
   static void* allocate(size_t n) {
+    if (current_log->refusing_) refuse({MEMORY_LOG::KIND::ALLOCATE, nullptr, 0, n, nullptr});
     void* p = std::malloc(n);
     current_log->events_.push_back({MEMORY_LOG::KIND::ALLOCATE, nullptr, 0, n, p});
     current_log->sizes_[p] = n;
@@ -225,6 +230,7 @@ struct LOG_FUNCTIONS {
   }
   static void* reallocate(void* block, size_t old_size, size_t new_size) {
     MEMORY_LOG::EVENT event{MEMORY_LOG::KIND::REALLOCATE, block, old_size, new_size, nullptr};
+    if (current_log->refusing_) refuse(event);
     current_log->sizes_.erase(block);
     event.result = std::realloc(block, new_size);
     current_log->events_.push_back(event);
@@ -232,9 +238,14 @@ struct LOG_FUNCTIONS {
     return event.result;
   }
   static void free(void* block, size_t n) {
+    if (current_log->refusing_) refuse({MEMORY_LOG::KIND::FREE, block, n, 0, nullptr});
     current_log->events_.push_back({MEMORY_LOG::KIND::FREE, block, n, 0, nullptr});
     current_log->sizes_.erase(block);
     std::free(block);
+  }
+  [[noreturn]] static void refuse(const MEMORY_LOG::EVENT& event) {
+    current_log->events_.push_back(event);
+    throw std::bad_alloc();
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +46,9 @@ struct VALUE {
 [[nodiscard]] VALUE pow_ui(const VALUE& b, uint32_t e);
 // mpz_get_str (NULL, base, x) as a string.
 [[nodiscard]] std::string get_str(int32_t base, const VALUE& x);
+// The same, empty when GMP gives the null pointer.
+[[nodiscard]] std::optional<std::string> get_str_or_null(int32_t base, const VALUE& x);
+
 [[nodiscard]] size_t sizeinbase(const VALUE& x, int32_t base);
 
 // Operands from GMP's random generators, reproducible from the seed.
@@ -97,6 +101,10 @@ class MEMORY_LOG {
   [[nodiscard]] size_t count(KIND kind) const;
   // Forgets the events (the sizes of live blocks are kept).
   void clear() { events_.clear(); }
+  // From now on every call is logged and refused by raising std::bad_alloc: nothing is allocated,
+  // grown or freed, so a test can see a request that it does not want served. The calls that reach
+  // the functions directly from the integer layer pass the exception on to the test.
+  void refuse_all() { refusing_ = true; }
   // The size of the live block at `p` as the functions last handed it out, 0 when unknown.
   [[nodiscard]] size_t block_size(const void* p) const;
 
@@ -104,6 +112,7 @@ class MEMORY_LOG {
   friend struct LOG_FUNCTIONS;
   std::vector<EVENT> events_;
   std::unordered_map<const void*, size_t> sizes_;
+  bool refusing_ = false;
   void* (*previous_allocate_)(size_t) = nullptr;
   void* (*previous_reallocate_)(void*, size_t, size_t) = nullptr;
   void (*previous_free_)(void*, size_t) = nullptr;

@@ -1,5 +1,7 @@
 #include "arithmetic/mpz/p_get_str_static.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "arithmetic/mpz/p_gmp_impl_static.h"
@@ -14,13 +16,13 @@ memory::KV_INTEGER_8_POINTER characters_at(const memory::KV_POINTER_ANY& p) {
 }
 
 // Digits needed for a value of `totbits` bits: the exact count or one more.
-uint32_t digit_estimate(uint32_t totbits, int32_t base, bool pow2) {
+uint64_t digit_estimate(uint64_t totbits, int32_t base, bool pow2) {
   const PD_BASES entry = P_GMP_IMPL_STATIC::mp_bases()->i_th(base);
   if (pow2) {
-    const auto bits_per_digit = static_cast<uint32_t>(entry.big_base());
+    const uint64_t bits_per_digit = entry.big_base();
     return (totbits + bits_per_digit - 1) / bits_per_digit;
   }
-  return static_cast<uint32_t>(static_cast<long double>(totbits) * entry.chars_per_bit_exactly()) + 1;
+  return static_cast<uint64_t>(static_cast<long double>(totbits) * entry.chars_per_bit_exactly()) + 1;
 }
 
 }  // namespace
@@ -30,25 +32,28 @@ memory::KV_INTEGER_8_POINTER P_GET_STR_STATIC::mpz_get_str(memory::KV_INTEGER_8_
   TMP_SCRATCH scratch;
   mp_size_t x_size = x.item().mp_size();
 
+  // Bases outside 2 to 62 and -2 to -36 are tested before the base is negated or indexes the table.
   Ref<memory::KV_INTEGER_8_ARRAY> alphabet = string_literal("0123456789abcdefghijklmnopqrstuvwxyz");
-  if (base < 0) {
+  if (base > 62 || base < -36)
+    return memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, nullptr);
+  if (base < -1) {
     alphabet = string_literal("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     base = -base;
-  } else if (base == 0) {
+  } else if (base < 2) {
     base = 10;
   } else if (base > 36) {
     alphabet = string_literal("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    if (base > 62) return memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, nullptr);
   }
   const bool pow2 = (base & (base - 1)) == 0;
 
-  uint32_t alloc_size = 0;
+  // Bit counts, digit counts and sizes are 64-bit: near the limb bound they pass 2^32.
+  uint64_t alloc_size = 0;
   if (res_str.is_null()) {
     const mp_size_t n = std::abs(x_size);
-    uint32_t digits = 1;
+    uint64_t digits = 1;
     if (n != 0) {
-      const uint32_t totbits = static_cast<uint32_t>(LIMB_BITS) * static_cast<uint32_t>(n) -
-                               static_cast<uint32_t>(builtin_clz(x.item().mp_d().i_th(n - 1)));
+      const uint64_t totbits = static_cast<uint64_t>(LIMB_BITS) * static_cast<uint64_t>(n) -
+                               static_cast<uint64_t>(builtin_clz(x.item().mp_d().i_th(n - 1)));
       digits = digit_estimate(totbits, base, pow2);
     }
     alloc_size = digits + 1 + (x_size < 0 ? 1 : 0);
@@ -65,10 +70,10 @@ memory::KV_INTEGER_8_POINTER P_GET_STR_STATIC::mpz_get_str(memory::KV_INTEGER_8_
   LIMB_POINTER xp = x.item().mp_d();
   if (!pow2) {
     // mpn_get_str overwrites its input for such bases; one limb more keeps the request non-empty.
-    xp = scratch.TMP_ALLOC((static_cast<uint32_t>(x_size) << LIMB_BYTES_SHIFT) + LIMB_BYTES);
+    xp = scratch.TMP_ALLOC(limb_bytes(x_size) + LIMB_BYTES);
     P_GMP_STATIC::mpn_copyi(xp, x.item().mp_d(), x_size);
   }
-  uint32_t str_size = P_GMP_STATIC::mpn_get_str(
+  uint64_t str_size = P_GMP_STATIC::mpn_get_str(
       memory::created<memory::KV_NATURAL_8_POINTER>(&memory::KV_NATURAL_8_POINTER::make_from_other, res_str), base,
       xp, x_size);
 
@@ -77,13 +82,22 @@ memory::KV_INTEGER_8_POINTER P_GET_STR_STATIC::mpz_get_str(memory::KV_INTEGER_8_
     --str_size;
     str = res_str.plus(1);
   }
-  for (uint32_t i = 0; i < str_size; ++i)
-    res_str.set_i_th(alphabet->i_th(str.i_th(static_cast<int32_t>(i))), static_cast<int32_t>(i));
-  res_str.set_i_th(0, static_cast<int32_t>(str_size));
+  // Digit values become characters in stretches whose indices fit the memory model's 32 bits (a
+  // text in base 2 or 3 near the limb bound is longer); each digit is read before the place that it
+  // moved from is written.
+  memory::KV_INTEGER_8_POINTER to = res_str;
+  for (uint64_t left = str_size; left != 0;) {
+    const auto stretch = static_cast<int32_t>(std::min<uint64_t>(left, INT32_MAX));
+    for (int32_t i = 0; i < stretch; ++i) to.set_i_th(alphabet->i_th(str.i_th(i)), i);
+    to = to.plus(stretch);
+    str = str.plus(stretch);
+    left -= static_cast<uint64_t>(stretch);
+  }
+  to.set_item(0);
   scratch.release();
 
   if (alloc_size != 0) {
-    const uint32_t actual_size = static_cast<uint32_t>(res_str.minus_pointer(return_str)) + str_size + 1;
+    const uint64_t actual_size = static_cast<uint64_t>(res_str.minus_pointer(return_str)) + str_size + 1;
     if (actual_size != alloc_size)
       return characters_at(P_GMP_IMPL_STATIC::reallocate_bytes(return_str, alloc_size, actual_size));
   }

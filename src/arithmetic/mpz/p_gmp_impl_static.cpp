@@ -73,16 +73,15 @@ void P_GMP_IMPL_STATIC::free_bytes(const memory::KV_POINTER_ANY& block, uint64_t
 }
 
 LIMB_POINTER P_GMP_IMPL_STATIC::allocate_limbs(mp_size_t n) {
-  return as_limbs(allocate_bytes(static_cast<uint64_t>(n) << LIMB_BYTES_SHIFT));
+  return as_limbs(allocate_bytes(limb_bytes(n)));
 }
 
 LIMB_POINTER P_GMP_IMPL_STATIC::reallocate_limbs(const LIMB_POINTER& block, mp_size_t old_n, mp_size_t new_n) {
-  return as_limbs(reallocate_bytes(block, static_cast<uint64_t>(old_n) << LIMB_BYTES_SHIFT,
-                                   static_cast<uint64_t>(new_n) << LIMB_BYTES_SHIFT));
+  return as_limbs(reallocate_bytes(block, limb_bytes(old_n), limb_bytes(new_n)));
 }
 
 void P_GMP_IMPL_STATIC::free_limbs(const LIMB_POINTER& block, mp_size_t n) {
-  free_bytes(block, static_cast<uint64_t>(n) << LIMB_BYTES_SHIFT);
+  free_bytes(block, limb_bytes(n));
 }
 
 TMP_SCRATCH::~TMP_SCRATCH() {
@@ -98,7 +97,7 @@ void TMP_SCRATCH::open() {
   is_open_ = true;
 }
 
-LIMB_POINTER TMP_SCRATCH::TMP_ALLOC(uint32_t n) {
+LIMB_POINTER TMP_SCRATCH::TMP_ALLOC(uint64_t n) {
   if (n < factory_limit) return as_limbs(factory_->alloca(static_cast<int32_t>(n)));
   return as_limbs(P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_alloc(*chain_head_, n));
 }

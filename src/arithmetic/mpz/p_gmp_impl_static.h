@@ -63,7 +63,7 @@ class TMP_SCRATCH {
   // The opening step, before the first TMP_ALLOC.
   void open();
   // A limb pointer on a new block of n bytes.
-  LIMB_POINTER TMP_ALLOC(uint32_t n);
+  LIMB_POINTER TMP_ALLOC(uint64_t n);
   // The release step, at the routine's normal end.
   void release();
 

@@ -136,10 +136,9 @@ mp_limb_t P_GMP_STATIC::mpn_divrem_1(const LIMBS& qp, mp_size_t qxn, const LIMBS
   return native::mpn_divrem_1(limbs(qp), qxn, limbs(np), nn, d);
 }
 
-uint32_t P_GMP_STATIC::mpn_get_str(const memory::KV_POINTER<uint8_t>& str, int32_t base, const LIMBS& up,
+uint64_t P_GMP_STATIC::mpn_get_str(const memory::KV_POINTER<uint8_t>& str, int32_t base, const LIMBS& up,
                                    mp_size_t un) {
-  return static_cast<uint32_t>(
-      native::mpn_get_str(static_cast<unsigned char*>(str.c_pointer()), base, limbs(up), un));
+  return native::mpn_get_str(static_cast<unsigned char*>(str.c_pointer()), base, limbs(up), un);
 }
 
 }  // namespace arithmetic

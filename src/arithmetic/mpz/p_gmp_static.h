@@ -47,7 +47,7 @@ class P_GMP_STATIC : public S_BUILTIN_STATIC {
   static mp_limb_t mpn_divrem_1(const LIMBS& qp, mp_size_t qxn, const LIMBS& np, mp_size_t nn, mp_limb_t d);
   // Digit values, most significant first, of the un limbs at up (top limb nonzero; overwritten
   // unless base is a power of 2).
-  static uint32_t mpn_get_str(const memory::KV_POINTER<uint8_t>& str, int32_t base, const LIMBS& up, mp_size_t un);
+  static uint64_t mpn_get_str(const memory::KV_POINTER<uint8_t>& str, int32_t base, const LIMBS& up, mp_size_t un);
 };
 
 }  // namespace arithmetic

@@ -45,7 +45,8 @@ void P_MUL_STATIC::mpz_mul(MPZ_REF& w, const MPZ_REF& u_in, const MPZ_REF& v_in)
   mp_size_t wsize = au + av;
   if (w.item().mp_alloc() < wsize) {
     // The result does not fit: it gets a fresh block; an operand living in the old one keeps it
-    // until the product is done.
+    // until the product is done. The bound comes first, so that a refused product leaves w as it was.
+    P_REALLOC_STATIC::check_limb_bound(static_cast<uint64_t>(wsize));
     if (wp.is_equal(up) || wp.is_equal(vp)) {
       deferred = wp;
       deferred_count = w.item().mp_alloc();
@@ -57,11 +58,11 @@ void P_MUL_STATIC::mpz_mul(MPZ_REF& w, const MPZ_REF& u_in, const MPZ_REF& v_in)
     w.item().set_mp_d(wp);
   } else if (wp.is_equal(up)) {
     // The result reuses its block: operands living in it are copied out first.
-    up = scratch.TMP_ALLOC(static_cast<uint32_t>(au) << LIMB_BYTES_SHIFT);
+    up = scratch.TMP_ALLOC(limb_bytes(au));
     if (wp.is_equal(vp)) vp = up;
     P_GMP_STATIC::mpn_copyi(up, wp, au);
   } else if (wp.is_equal(vp)) {
-    vp = scratch.TMP_ALLOC(static_cast<uint32_t>(av) << LIMB_BYTES_SHIFT);
+    vp = scratch.TMP_ALLOC(limb_bytes(av));
     P_GMP_STATIC::mpn_copyi(vp, wp, av);
   }
   mp_limb_t cy;

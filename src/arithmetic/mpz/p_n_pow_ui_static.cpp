@@ -92,7 +92,7 @@ void P_N_POW_UI_STATIC::mpz_n_pow_ui(MPZ_REF& r, LIMB_POINTER bp, mp_size_t bsiz
     }
   } else if (bsize > 2) {
     if (overlap || btwos != 0) {
-      const LIMB_POINTER tp = scratch.TMP_ALLOC(static_cast<uint32_t>(bsize) << LIMB_BYTES_SHIFT);
+      const LIMB_POINTER tp = scratch.TMP_ALLOC(limb_bytes(bsize));
       if (btwos == 0) {
         P_GMP_STATIC::mpn_copyi(tp, bp, bsize);
       } else {
@@ -104,11 +104,12 @@ void P_N_POW_UI_STATIC::mpz_n_pow_ui(MPZ_REF& r, LIMB_POINTER bp, mp_size_t bsiz
     blimb = bp.i_th(bsize - 1);
   }
 
-  // The size estimate, exact in 64 bits.
+  // The size estimate, exact in 64 bits: the bit count is split at whole limbs, so that its
+  // product with e cannot wrap whatever the limb count.
   const int32_t cnt = builtin_clz(blimb);
-  const uint64_t ralloc =
-      ((static_cast<uint64_t>(bsize) * LIMB_BITS - static_cast<uint64_t>(cnt)) * e) / LIMB_BITS + 5;
-  if (ralloc + zero_limbs > LIMB_BOUND) P_REALLOC_STATIC::report_overflow();
+  const uint64_t bits = static_cast<uint64_t>(bsize) * LIMB_BITS - static_cast<uint64_t>(cnt);
+  const uint64_t ralloc = (bits / LIMB_BITS) * e + (bits % LIMB_BITS) * e / LIMB_BITS + 5;
+  P_REALLOC_STATIC::check_limb_bound(ralloc + zero_limbs);
   P_REALLOC_STATIC::MPZ_REALLOC(r, static_cast<mp_size_t>(ralloc + zero_limbs));
 
   LIMB_POINTER rp = r.item().mp_d();
@@ -123,7 +124,7 @@ void P_N_POW_UI_STATIC::mpz_n_pow_ui(MPZ_REF& r, LIMB_POINTER bp, mp_size_t bsiz
     // Two buffers alternate so that the power ends in r's own limbs.
     uint64_t talloc = ralloc;
     if (bsize == 1 || (e & 1) == 0) talloc /= 2;
-    LIMB_POINTER tp = scratch.TMP_ALLOC(static_cast<uint32_t>(talloc) << LIMB_BYTES_SHIFT);
+    LIMB_POINTER tp = scratch.TMP_ALLOC(limb_bytes(talloc));
     int32_t i = 30 - builtin_clz(e);
     if (bsize == 1) {
       if ((i & 1) == 0) std::swap(rp, tp);

@@ -27,7 +27,7 @@ std::string too_large_explanation() {
 
 memory::KV_VOID_POINTER P_REALLOC_STATIC::_mpz_realloc(MPZ_REF& m, mp_size_t new_alloc) {
   if (new_alloc < 1) new_alloc = 1;
-  if (static_cast<uint32_t>(new_alloc) > LIMB_BOUND) report_overflow();
+  check_limb_bound(static_cast<uint64_t>(new_alloc));
   const LIMB_POINTER p = P_GMP_IMPL_STATIC::reallocate_limbs(m.item().mp_d(), m.item().mp_alloc(), new_alloc);
   m.item().set_mp_d(p);
   m.item().set_mp_alloc(new_alloc);
@@ -37,6 +37,10 @@ memory::KV_VOID_POINTER P_REALLOC_STATIC::_mpz_realloc(MPZ_REF& m, mp_size_t new
 
 void P_REALLOC_STATIC::MPZ_REALLOC(MPZ_REF& z, mp_size_t n) {
   if (z.item().mp_alloc() < n) _mpz_realloc(z, n);
+}
+
+void P_REALLOC_STATIC::check_limb_bound(uint64_t n) {
+  if (n > LIMB_BOUND) report_overflow();
 }
 
 void P_REALLOC_STATIC::report_overflow() {

@@ -18,6 +18,8 @@ class P_REALLOC_STATIC : public S_BUILTIN_STATIC, public S_STDLIB_STATIC {
   static memory::KV_VOID_POINTER _mpz_realloc(MPZ_REF& m, mp_size_t new_alloc);
   // The growth request: _mpz_realloc (z, n) when z has fewer than n limbs.
   static void MPZ_REALLOC(MPZ_REF& z, mp_size_t n);
+  // The limb bound of every block: the overflow report when n limbs exceed it.
+  static void check_limb_bound(uint64_t n);
   // The overflow report, then the end of the operation.
   [[noreturn]] static void report_overflow();
 };

@@ -26,11 +26,11 @@ void P_TDIV_Q_STATIC::mpz_tdiv_q(MPZ_REF& q, const MPZ_REF& n, const MPZ_REF& d)
   const LIMB_POINTER np = n.item().mp_d();
   LIMB_POINTER dp = d.item().mp_d();
   if (dp.is_equal(qp)) {
-    const LIMB_POINTER tp = scratch.TMP_ALLOC(static_cast<uint32_t>(dl) << LIMB_BYTES_SHIFT);
+    const LIMB_POINTER tp = scratch.TMP_ALLOC(limb_bytes(dl));
     P_GMP_STATIC::mpn_copyi(tp, dp, dl);
     dp = tp;
   }
-  const LIMB_POINTER sp = scratch.TMP_ALLOC(static_cast<uint32_t>(nl + 1) << LIMB_BYTES_SHIFT);
+  const LIMB_POINTER sp = scratch.TMP_ALLOC(limb_bytes(nl + 1));
   if (np.is_equal(qp)) {
     P_GMP_STATIC::mpn_copyi(sp, np, nl);
     P_GMP_IMPL_STATIC::mpn_div_q(qp, sp, nl, dp, dl, sp);
