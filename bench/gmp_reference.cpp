@@ -59,4 +59,6 @@ std::string GMP_VALUE::decimal() const {
   return result;
 }
 
+size_t GMP_VALUE::limbs() const { return mpz_size(state_->value); }
+
 }  // namespace bench

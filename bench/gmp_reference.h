@@ -2,6 +2,7 @@
 // because GMP's header renames names that the integer layer uses.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@ class GMP_VALUE {
   void quotient(const GMP_VALUE& other) const;
   void power(unsigned long e) const;
   [[nodiscard]] std::string decimal() const;
+  [[nodiscard]] size_t limbs() const;
 
  private:
   struct STATE;

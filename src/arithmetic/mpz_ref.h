@@ -22,9 +22,13 @@ class MPZ_REF final : public memory::KV_CLASS_ARRAY<PD_MPZ_STRUCT>, public P_INI
   // One zero-filled record, then `mpz_init`: the variable holds 0.
   void make();
   // A new variable holding 0.
-  static Ref<MPZ_REF> new_zero() { return memory::create<MPZ_REF>(&MPZ_REF::make); }
+  static Ref<MPZ_REF> new_zero() { return memory::create<MPZ_REF>(static_cast<void (MPZ_REF::*)()>(&MPZ_REF::make)); }
 
  private:
+  // The array's creation by dimensions is no creation of a variable, which is one initialised
+  // record; declared here so that hiding it is on purpose.
+  using KV_CLASS_ARRAY::make;
+
   // The release step: the limbs go through GMP's free function; the array then frees the record.
   void dispose();
 };
