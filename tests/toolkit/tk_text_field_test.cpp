@@ -44,7 +44,8 @@ TEST(TextField, ReadOnlyFieldGetsKeyPressesButKeepsItsText) {
     QTest::keyClicks(&field, "12");
     QTest::keyClick(&field, Qt::Key_Backspace);
     EXPECT_EQ(field.text(), c.text_after) << "read only: " << c.read_only;
-    EXPECT_EQ(codes, (std::vector<int32_t>{2, 3, 40})) << "read only: " << c.read_only;
+    EXPECT_EQ(codes, (std::vector<int32_t>{TK_KEY::MAIN_1, TK_KEY::MAIN_2, TK_KEY::BACK_SPACE}))
+        << "read only: " << c.read_only;
   }
 }
 
