@@ -129,7 +129,7 @@ TEST(TextFieldKeyPress, CallsTheActionsWithTheKeyCode) {
     EXPECT_EQ(codes, c.codes) << c.what;
   }
   window->destroy();
-  toolkit_test::flush_deletions();
+  test_support::flush_deletions();
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(TextField, TakesTheFocusOnlyWhileDisplayed) {
   second.set_focus();
   EXPECT_FALSE(second.has_focus());
 
-  ASSERT_TRUE(toolkit_test::show_active(*w.window));
+  ASSERT_TRUE(test_support::show_active(*w.window));
   // Had the hidden field kept the request, it would have the focus now, not the first one.
   EXPECT_TRUE(first.has_focus());
   EXPECT_FALSE(second.has_focus());
