@@ -28,16 +28,6 @@ void append(std::string& text, std::string&& more) {
   }
 }
 
-// Key codes of the toolkit that the calculator answers.
-constexpr int32_t first_main_digit = 1;
-constexpr int32_t first_keypad_digit = 11;
-constexpr int32_t keypad_add = 21;
-constexpr int32_t keypad_divide = 22;
-constexpr int32_t keypad_multiply = 23;
-constexpr int32_t keypad_subtract = 25;
-constexpr int32_t back_space = 40;
-constexpr int32_t enter = 41;
-
 }  // namespace
 
 DEMO_WINDOW::DEMO_WINDOW() : TK_TITLED_WINDOW("Arbitrary-Precision Integer Calculator") {}
@@ -162,19 +152,20 @@ bool DEMO_WINDOW::evaluate(MPZ& result) const {
 }
 
 void DEMO_WINDOW::on_key_press(const toolkit::TK_KEY& key) {
+  using toolkit::TK_KEY;
   const int32_t code = key.code();
-  if (code >= first_main_digit && code < first_main_digit + 10) {
-    on_digit(static_cast<uint32_t>(code - first_main_digit));
-  } else if (code >= first_keypad_digit && code < first_keypad_digit + 10) {
-    on_digit(static_cast<uint32_t>(code - first_keypad_digit));
+  if (code >= TK_KEY::MAIN_0 && code <= TK_KEY::MAIN_9) {
+    on_digit(static_cast<uint32_t>(code - TK_KEY::MAIN_0));
+  } else if (code >= TK_KEY::KEYPAD_0 && code <= TK_KEY::KEYPAD_9) {
+    on_digit(static_cast<uint32_t>(code - TK_KEY::KEYPAD_0));
   } else {
     switch (code) {
-      case keypad_add: on_operator('+'); break;
-      case keypad_divide: on_operator('/'); break;
-      case keypad_multiply: on_operator('*'); break;
-      case keypad_subtract: on_operator('-'); break;
-      case back_space: on_back_space(); break;
-      case enter: on_operator('='); break;
+      case TK_KEY::KEYPAD_PLUS: on_operator('+'); break;
+      case TK_KEY::KEYPAD_SLASH: on_operator('/'); break;
+      case TK_KEY::KEYPAD_STAR: on_operator('*'); break;
+      case TK_KEY::KEYPAD_MINUS: on_operator('-'); break;
+      case TK_KEY::BACK_SPACE: on_back_space(); break;
+      case TK_KEY::ENTER: on_operator('='); break;
       default: break;
     }
   }

@@ -42,7 +42,6 @@ class DEMO_WINDOW : public toolkit::TK_TITLED_WINDOW {
   void on_close();
 
  private:
-  // The number being typed starts at 0.
   static arithmetic::MPZ init_number() { return arithmetic::MPZ(); }
   void add_button(toolkit::TK_TABLE& table, const char* label, int column, int row, int column_span,
                   std::function<void()> action);

@@ -64,7 +64,6 @@ void TK_APPLICATION::destroy() {
 }
 
 void TK_APPLICATION::release_widgets() {
-  // Deferred deletions still pending, then every widget of the layer that has no parent.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QList<QPointer<QWidget>> unplaced;
   for (QWidget* widget : QApplication::topLevelWidgets()) {

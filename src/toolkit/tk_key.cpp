@@ -6,20 +6,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr int32_t OTHER_KEY = 0;
-constexpr int32_t MAIN_ZERO = 1;
-constexpr int32_t KEYPAD_ZERO = 11;
-constexpr int32_t KEYPAD_PLUS = 21;
-constexpr int32_t KEYPAD_SLASH = 22;
-constexpr int32_t KEYPAD_STAR = 23;
-constexpr int32_t NUM_LOCK = 24;
-constexpr int32_t KEYPAD_MINUS = 25;
-constexpr int32_t KEYPAD_DECIMAL = 26;
-constexpr int32_t F1 = 27;
-constexpr int32_t SPACE = 39;
-constexpr int32_t BACK_SPACE = 40;
-constexpr int32_t ENTER = 41;
-
 // XKB keycodes of the digit row: "1" is 10, ..., "9" is 18, "0" is 19.
 constexpr quint32 DIGIT_ROW_FIRST = 10;
 constexpr quint32 DIGIT_ROW_LAST = 19;
@@ -43,16 +29,16 @@ int shifted_digit(int key) {
 
 int32_t keypad_code(int key) {
   if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-    return KEYPAD_ZERO + (key - Qt::Key_0);
+    return TK_KEY::KEYPAD_0 + (key - Qt::Key_0);
   }
   switch (key) {
-    case Qt::Key_Plus: return KEYPAD_PLUS;
-    case Qt::Key_Slash: return KEYPAD_SLASH;
-    case Qt::Key_Asterisk: return KEYPAD_STAR;
-    case Qt::Key_Minus: return KEYPAD_MINUS;
+    case Qt::Key_Plus: return TK_KEY::KEYPAD_PLUS;
+    case Qt::Key_Slash: return TK_KEY::KEYPAD_SLASH;
+    case Qt::Key_Asterisk: return TK_KEY::KEYPAD_STAR;
+    case Qt::Key_Minus: return TK_KEY::KEYPAD_MINUS;
     case Qt::Key_Period:
-    case Qt::Key_Comma: return KEYPAD_DECIMAL;  // the decimal key of layouts with a decimal comma
-    default: return OTHER_KEY;  // also the navigation keys of the keypad with NumLock off
+    case Qt::Key_Comma: return TK_KEY::KEYPAD_DECIMAL;  // the decimal key of layouts with a decimal comma
+    default: return TK_KEY::OTHER;  // also the navigation keys of the keypad with NumLock off
   }
 }
 
@@ -62,36 +48,36 @@ int32_t key_code_of(const QKeyEvent& event) {
   const int key = event.key();
   const Qt::KeyboardModifiers modifiers = event.modifiers();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    return ENTER;
+    return TK_KEY::ENTER;
   }
   if (key == Qt::Key_NumLock) {
-    return NUM_LOCK;
+    return TK_KEY::NUM_LOCK;
   }
   if (modifiers.testFlag(Qt::KeypadModifier)) {
     return keypad_code(key);
   }
   const quint32 scan_code = event.nativeScanCode();
   if (scan_code >= DIGIT_ROW_FIRST && scan_code <= DIGIT_ROW_LAST) {
-    return MAIN_ZERO + static_cast<int32_t>((scan_code - DIGIT_ROW_FIRST + 1) % 10);
+    return TK_KEY::MAIN_0 + static_cast<int32_t>((scan_code - DIGIT_ROW_FIRST + 1) % 10);
   }
   if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-    return MAIN_ZERO + (key - Qt::Key_0);
+    return TK_KEY::MAIN_0 + (key - Qt::Key_0);
   }
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
-    return F1 + (key - Qt::Key_F1);
+    return TK_KEY::F1 + (key - Qt::Key_F1);
   }
   switch (key) {
-    case Qt::Key_Space: return SPACE;
-    case Qt::Key_Backspace: return BACK_SPACE;
+    case Qt::Key_Space: return TK_KEY::SPACE;
+    case Qt::Key_Backspace: return TK_KEY::BACK_SPACE;
     default: break;
   }
   if (scan_code == 0 && modifiers.testFlag(Qt::ShiftModifier)) {
     const int digit = shifted_digit(key);
     if (digit >= 0) {
-      return MAIN_ZERO + digit;
+      return TK_KEY::MAIN_0 + digit;
     }
   }
-  return OTHER_KEY;
+  return TK_KEY::OTHER;
 }
 
 }  // namespace toolkit

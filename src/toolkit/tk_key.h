@@ -7,13 +7,32 @@ class QKeyEvent;
 
 namespace toolkit {
 
-// Key codes: 1..10 main-keyboard "0".."9"; 11..20 keypad 0..9; 21 keypad +; 22 keypad /;
-// 23 keypad *; 24 NumLock; 25 keypad -; 26 keypad decimal; 27..38 F1..F12; 39 Space;
-// 40 BackSpace; 41 Enter (main or keypad). Every other key is 0.
 class TK_KEY {
  public:
+  // The toolkit's key codes. Enter is one key, on the main keyboard or the keypad; every key
+  // without a code of its own is OTHER.
+  enum CODE : int32_t {
+    OTHER = 0,
+    MAIN_0 = 1, MAIN_1 = 2, MAIN_2 = 3, MAIN_3 = 4, MAIN_4 = 5,
+    MAIN_5 = 6, MAIN_6 = 7, MAIN_7 = 8, MAIN_8 = 9, MAIN_9 = 10,
+    KEYPAD_0 = 11, KEYPAD_1 = 12, KEYPAD_2 = 13, KEYPAD_3 = 14, KEYPAD_4 = 15,
+    KEYPAD_5 = 16, KEYPAD_6 = 17, KEYPAD_7 = 18, KEYPAD_8 = 19, KEYPAD_9 = 20,
+    KEYPAD_PLUS = 21,
+    KEYPAD_SLASH = 22,
+    KEYPAD_STAR = 23,
+    NUM_LOCK = 24,
+    KEYPAD_MINUS = 25,
+    KEYPAD_DECIMAL = 26,
+    F1 = 27, F2 = 28, F3 = 29, F4 = 30, F5 = 31, F6 = 32,
+    F7 = 33, F8 = 34, F9 = 35, F10 = 36, F11 = 37, F12 = 38,
+    SPACE = 39,
+    BACK_SPACE = 40,
+    ENTER = 41,
+  };
+
   explicit TK_KEY(int32_t code) : code_(code) {}
 
+  // One of CODE.
   [[nodiscard]] int32_t code() const { return code_; }
 
  private:

@@ -3,9 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include <QCoreApplication>
-
 #include "runtime/box.h"
+#include "support/widgets.h"
 
 namespace calculator_test {
 
@@ -32,8 +31,6 @@ toolkit::TK_APPLICATION& shared_application() {
 
 void release_shared_application() { application_slot().reset(); }
 
-void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
 std::string stack_text(const calculator::DEMO_WINDOW& window) {
   std::string text;
   for (const calculator::DEMO_WINDOW::ENTRY& entry : window.stack()) {
@@ -49,17 +46,13 @@ void CALCULATOR::SetUp() {
   // As the program makes and shows its window.
   window_ = new calculator::DEMO_WINDOW;
   window_->make();
-  window_->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_));
-  // Key presses reach the field only in the active window; activate it as a click would.
-  window_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+  ASSERT_TRUE(test_support::show_active(*window_));
 }
 
 void CALCULATOR::TearDown() {
   if (window_ != nullptr) {
     window_->destroy();
-    flush_deletions();
+    test_support::flush_deletions();
   }
 }
 

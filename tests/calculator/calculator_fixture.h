@@ -21,9 +21,6 @@ toolkit::TK_APPLICATION& shared_application();
 // Deletes the shared application if it was made; the test program's main calls it last.
 void release_shared_application();
 
-// Deletes the widgets destroyed so far.
-void flush_deletions();
-
 // The display text of a window's stack: each entry's operand and operator, blank-separated.
 std::string stack_text(const calculator::DEMO_WINDOW& window);
 

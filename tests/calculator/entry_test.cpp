@@ -28,8 +28,9 @@ class Entry : public CALCULATOR {
 
 TEST_F(Entry, StartsEmpty) { expect_state({"nothing", "", "0", ""}); }
 
-// One case per kind of press that the buttons give; BackSpace is in the keyboard tests.
-TEST_F(Entry, EachPressLeavesTheStateOfItsKind) {
+// One case per kind of press that the buttons give (BackSpace is in the keyboard tests), then the
+// display forms and the result as the number being typed.
+TEST_F(Entry, EachSequenceLeavesItsStackNumberAndDisplay) {
   const STATE_CASE cases[] = {
       {"C", "", "0", ""},
       {"12+3C", "", "0", ""},
@@ -59,23 +60,17 @@ TEST_F(Entry, EachPressLeavesTheStateOfItsKind) {
       {"=", "", "0", ""},
       // " = " with an error: empty stack, number 0, the error text.
       {"12/=", "", "0", "Not supported..."},
-  };
-  for (const STATE_CASE& c : cases) {
-    press("C");
-    press(c.presses);
-    expect_state(c);
-  }
-}
-
-TEST_F(Entry, ShowsOperandsOperatorsAndTheNumberWithoutBlanks) {
-  const STATE_CASE cases[] = {
+      // The display: operands, operators and the number without blanks; no number while it is 0.
       {"12+30*4", "12+ 30*", "4", "12+30*4"},
-      {"12+30*", "12+ 30*", "0", "12+30*"},
-      {"+", "0+", "0", "0+"},
-      {"5~-3~", "-5-", "-3", "-5--3"},
       {"", "", "0", ""},
       {"1~0", "", "-10", "-10"},
       {"1+2-3*4/5^6", "1+ 2- 3* 4/ 5^", "6", "1+2-3*4/5^6"},
+      // The result is the number being typed: digits, +/- and operators go on from it.
+      {"2+3=1", "", "51", "51"},
+      {"2+3=~", "", "-5", "-5"},
+      {"2+3=*2=", "", "10", "10"},
+      {"2-3=4", "", "-14", "-14"},
+      {"7==", "", "7", "7"},
   };
   for (const STATE_CASE& c : cases) {
     press("C");
@@ -113,21 +108,6 @@ TEST_F(Entry, EqualsFoldsFromTheLeftWithoutPrecedence) {
     press(c.presses);
     EXPECT_EQ(text(), c.display) << c.presses;
     EXPECT_EQ(stack(), "") << c.presses;
-  }
-}
-
-TEST_F(Entry, ResultIsTheNumberBeingTyped) {
-  const STATE_CASE cases[] = {
-      {"2+3=1", "", "51", "51"},
-      {"2+3=~", "", "-5", "-5"},
-      {"2+3=*2=", "", "10", "10"},
-      {"2-3=4", "", "-14", "-14"},
-      {"7==", "", "7", "7"},
-  };
-  for (const STATE_CASE& c : cases) {
-    press("C");
-    press(c.presses);
-    expect_state(c);
   }
 }
 

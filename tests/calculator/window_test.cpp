@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "calculator/calculator_fixture.h"
+#include "support/widgets.h"
 #include "toolkit/tk_table.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST(WindowBeforeShow, DisplayBeforeShowTakesNoFocus) {
   EXPECT_TRUE(window->stack().empty());
   EXPECT_EQ(window->number().out(), "0");
   window->destroy();
-  calculator_test::flush_deletions();
+  test_support::flush_deletions();
 }
 
 TEST_F(Window, ShowsAResultOfOneHundredThousandDigitsWhole) {

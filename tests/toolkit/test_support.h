@@ -11,24 +11,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/widgets.h"
 #include "toolkit/tk_table.h"
 #include "toolkit/tk_text_field.h"
 #include "toolkit/tk_titled_window.h"
 
 namespace toolkit_test {
-
-// Deletes the widgets destroyed so far.
-inline void flush_deletions() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-// Shows `window` and waits until it is on screen and active.
-[[nodiscard]] inline bool show_active(toolkit::TK_TITLED_WINDOW& window) {
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) {
-    return false;
-  }
-  window.activateWindow();
-  return QTest::qWaitForWindowActive(&window);
-}
 
 // A window whose whole content is a column of `count` fields; destroyed at the end of the test.
 struct FIELD_WINDOW {
@@ -46,7 +34,7 @@ struct FIELD_WINDOW {
   FIELD_WINDOW& operator=(const FIELD_WINDOW&) = delete;
   ~FIELD_WINDOW() {
     window->destroy();
-    flush_deletions();
+    test_support::flush_deletions();
   }
 
   toolkit::TK_TITLED_WINDOW* window = new toolkit::TK_TITLED_WINDOW("fields");

@@ -104,7 +104,7 @@ TEST(ExceptionReport, NamesTheExceptionThatEscapedAnAction) {
     EXPECT_FALSE(later_action_called) << c.what;
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.what;
     window->destroy();
-    toolkit_test::flush_deletions();
+    test_support::flush_deletions();
   }
 }
 
@@ -140,7 +140,7 @@ TEST(ExceptionReport, CoversEveryKindOfAction) {
     EXPECT_EQ(seen.description, std::string("Developer exception\nfrom ") + c.what) << c.what;
     EXPECT_TRUE(window->is_displayed()) << c.what;
     window->destroy();
-    toolkit_test::flush_deletions();
+    test_support::flush_deletions();
   }
 }
 
@@ -229,7 +229,7 @@ TEST(BusyCursor, CoversEachActionAndEndsWithIt) {
     }
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "throws: " << throws;
     window->destroy();
-    toolkit_test::flush_deletions();
+    test_support::flush_deletions();
   }
 }
 

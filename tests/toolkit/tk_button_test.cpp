@@ -28,7 +28,7 @@ TEST(Button, ClickCallsTheSelectActionsInOrder) {
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(calls, (std::vector<std::string>{"made with", "added", "made with", "added"}));
   window->destroy();
-  toolkit_test::flush_deletions();
+  test_support::flush_deletions();
 }
 
 TEST(Button, ShowsItsLabelAsGiven) {
@@ -38,7 +38,7 @@ TEST(Button, ShowsItsLabelAsGiven) {
     // "&" marks no shortcut letter, unlike in a plain Qt label.
     EXPECT_TRUE(button->shortcut().isEmpty()) << label;
     button->destroy();
-    toolkit_test::flush_deletions();
+    test_support::flush_deletions();
   }
 }
 

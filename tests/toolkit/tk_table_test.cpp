@@ -36,7 +36,7 @@ class TABLE : public testing::Test {
   }
   void TearDown() override {
     window->destroy();
-    toolkit_test::flush_deletions();
+    test_support::flush_deletions();
   }
 
   static TK_BUTTON* button(const char* label) { return new TK_BUTTON(label, [] {}); }
@@ -131,7 +131,7 @@ TEST_F(TABLE, WidgetPutAgainMovesAndDestroyedWidgetLeavesItsCells) {
   EXPECT_TRUE(eight->is_displayed());
   eight->destroy();
   EXPECT_FALSE(eight->is_displayed());
-  toolkit_test::flush_deletions();
+  test_support::flush_deletions();
   EXPECT_EQ(table->item_at(2, 2), nullptr);
   table->put(*tall, 2, 2, 1, 3);
   EXPECT_EQ(table->item_at(2, 2), tall);

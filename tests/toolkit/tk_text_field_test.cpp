@@ -44,7 +44,8 @@ TEST(TextField, ReadOnlyFieldGetsKeyPressesButKeepsItsText) {
     QTest::keyClicks(&field, "12");
     QTest::keyClick(&field, Qt::Key_Backspace);
     EXPECT_EQ(field.text(), c.text_after) << "read only: " << c.read_only;
-    EXPECT_EQ(codes, (std::vector<int32_t>{2, 3, 40})) << "read only: " << c.read_only;
+    EXPECT_EQ(codes, (std::vector<int32_t>{TK_KEY::MAIN_1, TK_KEY::MAIN_2, TK_KEY::BACK_SPACE}))
+        << "read only: " << c.read_only;
   }
 }
 
@@ -70,7 +71,7 @@ TEST(TextField, TakesTheFocusOnlyWhileDisplayed) {
   second.set_focus();
   EXPECT_FALSE(second.has_focus());
 
-  ASSERT_TRUE(toolkit_test::show_active(*w.window));
+  ASSERT_TRUE(test_support::show_active(*w.window));
   // Had the hidden field kept the request, it would have the focus now, not the first one.
   EXPECT_TRUE(first.has_focus());
   EXPECT_FALSE(second.has_focus());

@@ -33,14 +33,14 @@ TEST(TitledWindow, ChildPutIsTheWholeContent) {
   QPointer<QWidget> first_alive(first);
   auto* second = new TK_BUTTON("second", [] {});
   window->put(*second);
-  toolkit_test::flush_deletions();
+  test_support::flush_deletions();
   EXPECT_TRUE(first_alive.isNull());
   QCoreApplication::processEvents();  // Qt shows a child added to a shown window a moment later
   EXPECT_TRUE(second->is_displayed());
   EXPECT_EQ(second->geometry(), window->rect());
 
   window->destroy();
-  toolkit_test::flush_deletions();
+  test_support::flush_deletions();
 }
 
 TEST(TitledWindow, CloseRequestCallsTheActionsAndLeavesTheWindowOpen) {
@@ -64,11 +64,11 @@ TEST(TitledWindow, CloseRequestCallsTheActionsAndLeavesTheWindowOpen) {
 
     EXPECT_FALSE(c.request(*window)) << c.what;
     EXPECT_EQ(requests, 11) << c.what;
-    toolkit_test::flush_deletions();
+    test_support::flush_deletions();
     ASSERT_FALSE(alive.isNull()) << c.what;
     EXPECT_TRUE(window->is_displayed()) << c.what;
     window->destroy();
-    toolkit_test::flush_deletions();
+    test_support::flush_deletions();
     EXPECT_TRUE(alive.isNull()) << c.what;
   }
 }
