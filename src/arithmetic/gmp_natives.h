@@ -31,7 +31,6 @@ void tmp_reentrant_free(void* mark);
 // GMP's error word, and or-ing flags into it.
 void or_error_flags(int flags);
 [[nodiscard]] int error_flags();
-// GMP's error flag for a division by zero.
 inline constexpr int GMP_ERROR_DIVISION_BY_ZERO = 2;
 // The address of GMP's digit-base table (257 entries).
 [[nodiscard]] void* mp_bases();
