@@ -27,11 +27,11 @@ inline constexpr uint64_t limb_bytes(uint64_t n) { return n << LIMB_BYTES_SHIFT;
 // A one-limb value at most this big has a square that fits in a limb.
 inline constexpr mp_limb_t HALF_LIMB_MAX = (mp_limb_t{1} << (LIMB_BITS / 2)) - 1;
 
-// The limb pointer and the limb array: the natural pointer and array of the limb's width.
 using LIMB_POINTER = memory::KV_TYPED_POINTER<mp_limb_t>;
 using LIMB_ARRAY = memory::KV_TYPED_ARRAY<mp_limb_t>;
 
-// GMP's size and count: limb counts of the integer layer.
+// The integer layer's size and count, 32 bits as the records' _mp_alloc and _mp_size are. GMP's
+// own mp_size_t of this build is 64 bits: native::gmp_size_t, which only the bindings use.
 using mp_size_t = int32_t;
 
 }  // namespace arithmetic

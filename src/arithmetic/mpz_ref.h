@@ -21,7 +21,6 @@ class MPZ_REF final : public memory::KV_CLASS_ARRAY<PD_MPZ_STRUCT>, public P_INI
 
   // One zero-filled record, then `mpz_init`: the variable holds 0.
   void make();
-  // A new variable holding 0.
   static Ref<MPZ_REF> new_zero() { return memory::create<MPZ_REF>(static_cast<void (MPZ_REF::*)()>(&MPZ_REF::make)); }
 
  private:

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "arithmetic/mpz/p_gmp_impl_static.h"
+#include "arithmetic/tmp_scratch.h"
 #include "floor_test_support.h"
 #include "gmp_floor_support.h"
 

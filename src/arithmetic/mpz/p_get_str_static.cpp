@@ -6,6 +6,7 @@
 
 #include "arithmetic/mpz/p_gmp_impl_static.h"
 #include "arithmetic/mpz_ref.h"
+#include "arithmetic/tmp_scratch.h"
 
 namespace arithmetic {
 

@@ -3,12 +3,9 @@
 // functions, with the calls through them that allocate, grow and free limbs and text.
 #pragma once
 
-#include <optional>
-
 #include "arithmetic/mpz/p_gmp_static.h"
 #include "arithmetic/records/pd_bases.h"
 #include "arithmetic/records/pd_tmp_reentrant_t.h"
-#include "memory/kv_alloca_factory.h"
 #include "memory/kv_class_array.h"
 #include "memory/kv_pointer_array.h"
 #include "memory/kv_routine.h"
@@ -45,38 +42,6 @@ class P_GMP_IMPL_STATIC : public memory::KV_UTILITIES {
   static LIMB_POINTER allocate_limbs(mp_size_t n);
   static LIMB_POINTER reallocate_limbs(const LIMB_POINTER& block, mp_size_t old_n, mp_size_t new_n);
   static void free_limbs(const LIMB_POINTER& block, mp_size_t n);
-};
-
-// The scratch state of one routine call: small blocks from the call's factory, blocks from
-// 65,536 bytes on from GMP's chain. The chain is freed by `release`, or when the state goes
-// before its release (an operation that ends with an exception). Factory and chain head come into
-// being with the opening step, so that a call that takes no scratch makes neither.
-class TMP_SCRATCH {
- public:
-  static constexpr uint32_t factory_limit = 65536;
-
-  TMP_SCRATCH() = default;
-  TMP_SCRATCH(const TMP_SCRATCH&) = delete;
-  TMP_SCRATCH& operator=(const TMP_SCRATCH&) = delete;
-  ~TMP_SCRATCH();
-
-  // The opening step, before the first TMP_ALLOC.
-  void open();
-  // A limb pointer on a new block of n bytes.
-  LIMB_POINTER TMP_ALLOC(uint64_t n);
-  // The release step, at the routine's normal end.
-  void release();
-
-  // After the opening: the call's factory, which holds the small blocks.
-  [[nodiscard]] const memory::KV_ALLOCA_FACTORY& factory() const { return *factory_; }
-  // After the opening: the chain head, whose one element is the first header of the chain of
-  // large blocks.
-  [[nodiscard]] const TMP_CHAIN_HEAD& chain_head() const { return *chain_head_; }
-
- private:
-  std::optional<memory::KV_ALLOCA_FACTORY> factory_;
-  RefPtr<TMP_CHAIN_HEAD> chain_head_;
-  bool is_open_ = false;
 };
 
 }  // namespace arithmetic

@@ -1,0 +1,39 @@
+#include "arithmetic/tmp_scratch.h"
+
+#include "memory/kv_class_pointer.h"
+
+namespace arithmetic {
+
+namespace {
+
+LIMB_POINTER as_limbs(const memory::KV_POINTER_ANY& p) {
+  return memory::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, p);
+}
+
+}  // namespace
+
+TMP_SCRATCH::~TMP_SCRATCH() {
+  if (is_open_) release();
+}
+
+void TMP_SCRATCH::open() {
+  factory_.emplace();
+  static const memory::DIMENSIONS one_header{1};
+  chain_head_ = memory::create<TMP_CHAIN_HEAD>(&TMP_CHAIN_HEAD::make, one_header);
+  chain_head_->set_item(memory::create<memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>>(
+      &memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>::make_from_pointer, nullptr));
+  is_open_ = true;
+}
+
+LIMB_POINTER TMP_SCRATCH::TMP_ALLOC(uint64_t n) {
+  if (n < factory_limit) return as_limbs(factory_->alloca(static_cast<int32_t>(n)));
+  return as_limbs(P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_alloc(*chain_head_, n));
+}
+
+void TMP_SCRATCH::release() {
+  is_open_ = false;
+  const Ref<memory::KV_POINTER<PD_TMP_REENTRANT_T>> first = chain_head_->item();
+  if (!first->is_null()) P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_free(*first);
+}
+
+}  // namespace arithmetic

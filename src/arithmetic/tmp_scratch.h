@@ -1,0 +1,44 @@
+// TMP_SCRATCH: the scratch state of one routine call, in the role of GMP's TMP_ macros: small
+// blocks from the call's factory, blocks from 65,536 bytes on from GMP's temporary allocator.
+#pragma once
+
+#include <optional>
+
+#include "arithmetic/limb.h"
+#include "arithmetic/mpz/p_gmp_impl_static.h"
+#include "memory/kv_alloca_factory.h"
+
+namespace arithmetic {
+
+// The chain of large blocks is freed by `release`, or when the state goes before its release (an
+// operation that ends with an exception). Factory and chain head come into being with the opening
+// step, so that a call that takes no scratch makes neither.
+class TMP_SCRATCH {
+ public:
+  static constexpr uint32_t factory_limit = 65536;
+
+  TMP_SCRATCH() = default;
+  TMP_SCRATCH(const TMP_SCRATCH&) = delete;
+  TMP_SCRATCH& operator=(const TMP_SCRATCH&) = delete;
+  ~TMP_SCRATCH();
+
+  // The opening step, before the first TMP_ALLOC.
+  void open();
+  // A limb pointer on a new block of n bytes.
+  LIMB_POINTER TMP_ALLOC(uint64_t n);
+  // The release step, at the routine's normal end.
+  void release();
+
+  // After the opening: the call's factory, which holds the small blocks.
+  [[nodiscard]] const memory::KV_ALLOCA_FACTORY& factory() const { return *factory_; }
+  // After the opening: the chain head, whose one element is the first header of the chain of
+  // large blocks.
+  [[nodiscard]] const TMP_CHAIN_HEAD& chain_head() const { return *chain_head_; }
+
+ private:
+  std::optional<memory::KV_ALLOCA_FACTORY> factory_;
+  RefPtr<TMP_CHAIN_HEAD> chain_head_;
+  bool is_open_ = false;
+};
+
+}  // namespace arithmetic
