@@ -86,7 +86,7 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
                                             subarray_dimensions_);
       slot = row;
     }
-    return Ref<ROW>(*slot);
+    return runtime::counted_ref(*slot);
   }
   // Refused: rows are written through the row objects.
   void set_i_th(const ELEMENT&, int32_t) override { detail::refuse_multi_dimension(); }

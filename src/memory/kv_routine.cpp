@@ -104,6 +104,13 @@ std::string extended_tuple_name(TYPE_ID d, const TUPLE& args) {
   return extra.empty() ? "TUPLE" : "TUPLE [" + extra.substr(2) + "]";
 }
 
+// A new tuple of the type of `args` with its items; references are shared.
+Ref<TUPLE> items_of(const TUPLE& args) {
+  Ref<TUPLE> copy = TUPLE::make(args.dynamic_type_id());
+  for (int32_t i = 1; i <= args.count(); ++i) copy->put_item_of(args, i, i);
+  return copy;
+}
+
 }  // namespace
 
 void KV_ROUTINE::make_from_pointer(void* p) { c_pointer_ = p; }
@@ -151,7 +158,7 @@ Ref<KV_POINTER_ANY> KV_ROUTINE::call_function(const TUPLE& args) {
   RefPtr<ANY> result = f->call(*operands);
   auto* pointer = dynamic_cast<KV_POINTER_ANY*>(result.ptr());
   if (!pointer) runtime::raise_void_target();
-  return *pointer;
+  return runtime::counted_ref(*pointer);
 }
 
 void KV_ROUTINE::call_procedure(const TUPLE& args) {
@@ -160,7 +167,7 @@ void KV_ROUTINE::call_procedure(const TUPLE& args) {
     ffi_execute(args, &ffi_type_void, nullptr);
     return;
   }
-  Ref<runtime::ROUTINE> callable = *routine_;
+  const RefPtr<runtime::ROUTINE> callable = routine_;
   Ref<const TUPLE> operands = create_args(args);
   (void)callable->call(*operands);
 }
@@ -220,14 +227,16 @@ Ref<const TUPLE> KV_ROUTINE::create_args(const TUPLE& args) const {
   const bool takes_tuple = !o_items.empty() && registry.description(o_items[0]).class_name == "TUPLE";
   const TYPE_ID d = takes_tuple ? o_items[0] : o;
 
-  // The operand tuple refers to `args` and leaves it unchanged.
-  Ref<const TUPLE> candidate = args;
-  if (takes_tuple) {
-    Ref<TUPLE> wrapper = TUPLE::make(registry.tuple_type({args.dynamic_type_id()}));
-    wrapper->put_reference(RefPtr<ANY>(const_cast<TUPLE*>(&args)), 1);
-    candidate = wrapper;
+  // The candidate: `args`, or a one-item tuple of it. `args` is only borrowed and the callable may
+  // keep its operands, so a conforming candidate is made of a tuple of `args`' items of its own.
+  const TYPE_ID candidate_type = takes_tuple ? registry.tuple_type({args.dynamic_type_id()}) : args.dynamic_type_id();
+  if (registry.conforms(candidate_type, o)) {
+    Ref<TUPLE> own = items_of(args);
+    if (!takes_tuple) return own;
+    Ref<TUPLE> wrapper = TUPLE::make(candidate_type);
+    wrapper->put_reference(std::move(own), 1);
+    return wrapper;
   }
-  if (candidate->conforms_to(o)) return candidate;
 
   Ref<TUPLE> result = TUPLE::make(o);
   Ref<TUPLE> h = result;

@@ -301,7 +301,7 @@ class RECORDING_ROUTINE final : public runtime::ROUTINE {
  public:
   RECORDING_ROUTINE(TYPE_ID type, RefPtr<ANY> result) : ROUTINE(type), result_(std::move(result)) {}
   RefPtr<ANY> call(const TUPLE& operands) override {
-    operands_ = operands;
+    operands_ = runtime::counted_ptr(&operands);
     ++calls_;
     return result_;
   }
@@ -386,8 +386,13 @@ TEST_F(KvRoutineStandIn, ConformingArgumentsAreTheOperands) {
   auto limbs = create<KV_NATURAL_64_POINTER>(&KV_NATURAL_64_POINTER::make_from_pointer, limbs_);
   auto args = TUPLE::of(limbs, uint64_t{5});
   routine.call_procedure(*args);
-  EXPECT_EQ(callable->operands().ptr(), args.ptr());
-  EXPECT_EQ(routine.create_args(*args).ptr(), args.ptr());
+  // The items unchanged, in a tuple of the callable's own.
+  const TUPLE& operands = *callable->operands();
+  EXPECT_NE(&operands, args.ptr());
+  EXPECT_EQ(operands.type_name(), "TUPLE [KV_NATURAL_64_POINTER, NATURAL_64]");
+  EXPECT_EQ(operands.reference_item(1).ptr(), limbs.ptr());
+  EXPECT_EQ(operands.value<uint64_t>(2), 5u);
+  EXPECT_TRUE(routine.create_args(*args)->is_equal(*args));
 }
 
 TEST_F(KvRoutineStandIn, ConvertsIntoTheOpenOperandTuple) {
@@ -417,7 +422,10 @@ TEST_F(KvRoutineStandIn, CallableTakingOneTuple) {
   auto args = TUPLE::of(block_, uint64_t{5});
   stand_in(any_tuple).call_procedure(*args);
   EXPECT_EQ(any_tuple->operands()->count(), 1);
-  EXPECT_EQ(any_tuple->operands()->reference_item(1).ptr(), args.ptr());
+  const auto* handed_over = dynamic_cast<const TUPLE*>(any_tuple->operands()->reference_item(1).ptr());
+  ASSERT_NE(handed_over, nullptr);
+  EXPECT_NE(handed_over, args.ptr());
+  EXPECT_TRUE(handed_over->is_equal(*args));
 
   // A declared tuple of items: they are converted, and the arguments beyond them are added.
   auto typed_tuple = recording("TUPLE [TUPLE [KV_NATURAL_64_POINTER]]");
@@ -433,7 +441,32 @@ TEST_F(KvRoutineStandIn, CallableTakingOneTuple) {
   // A runtime::function taking a TUPLE gets the arguments themselves.
   RefPtr<const TUPLE> seen;
   stand_in(runtime::procedure<Ref<TUPLE>>([&](const Ref<TUPLE>& t) { seen = t; })).call_procedure(*args);
-  EXPECT_EQ(seen.ptr(), args.ptr());
+  ASSERT_TRUE(seen);
+  EXPECT_TRUE(seen->is_equal(*args));
+}
+
+// A callable may keep its operands. Called with a tuple that lives on the stack, it must get a
+// tuple of its own: one that counted the borrowed tuple would outlive it.
+TEST_F(KvRoutineStandIn, KeptOperandsOutliveABorrowedArgumentTuple) {
+  const char* const open_operands[] = {"TUPLE [KV_NATURAL_64_POINTER, NATURAL_64]", "TUPLE [TUPLE]",
+                                       "TUPLE [TUPLE [KV_VOID_POINTER, NATURAL_64]]"};
+  for (const char* open : open_operands) {
+    auto callable = recording(open);
+    KV_ROUTINE routine = stand_in(callable);
+    {
+      auto limbs = create<KV_NATURAL_64_POINTER>(&KV_NATURAL_64_POINTER::make_from_pointer, limbs_);
+      const TUPLE args = TUPLE::local(limbs, uint64_t{5});
+      routine.call_procedure(args);
+      EXPECT_NE(callable->operands().ptr(), &args) << open;
+    }
+    // The arguments as the callable kept them, with or without the one-tuple wrapper.
+    const TUPLE* kept = callable->operands().ptr();
+    if (kept->count() == 1) kept = dynamic_cast<const TUPLE*>(kept->reference_item(1).ptr());
+    ASSERT_NE(kept, nullptr) << open;
+    ASSERT_EQ(kept->count(), 2) << open;
+    EXPECT_EQ(dynamic_cast<const KV_POINTER_ANY&>(*kept->reference_item(1)).c_pointer(), limbs_) << open;
+    EXPECT_EQ(kept->value<uint64_t>(2), 5u) << open;
+  }
 }
 
 TEST_F(KvRoutineStandIn, ConversionFailures) {
