@@ -4,10 +4,21 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "memory/kv_pointer.h"
 
 namespace memory {
+
+namespace detail {
+// Item 1 of the dimension list `d` given to the creation `operation` of `array`: the element
+// count. An empty list and a negative count are refused.
+inline int32_t element_count(const ANY& array, const char* operation, const DIMENSIONS& d) {
+  if (d.empty()) runtime::raise(array.type_name() + "." + operation + ": empty dimension list");
+  if (d[0] < 0) runtime::raise(array.type_name() + "." + operation + ": negative count " + std::to_string(d[0]));
+  return d[0];
+}
+}  // namespace detail
 
 // The part of KV_ARRAY [G] that does not depend on G.
 class KV_ARRAY_ANY {
@@ -37,23 +48,31 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
                                              {runtime::type_id_of<G>()});
   }
 
-  // The allocating creation: a zero-filled block of d[1] elements (later items are ignored).
+  // The allocating creation: a zero-filled block of d[1] elements (later items are ignored). An
+  // empty list, a negative count and a block that cannot be had are refused, and so is every
+  // creation of an array that owns its block already (it would leak the block, or free memory that
+  // it does not own, and views of its block would dangle).
   virtual void make(const DIMENSIONS& d) {
-    const int32_t n = d.at(0);
+    const int32_t n = detail::element_count(*this, "make", d);
+    refuse_if_owner("make");
+    void* block = std::calloc(static_cast<size_t>(n), static_cast<size_t>(this->element_size()));
+    if (!block && n > 0 && this->element_size() > 0) runtime::raise_no_more_memory();
     this->byte_count_ = static_cast<int32_t>(static_cast<uint32_t>(n) * static_cast<uint32_t>(this->element_size()));
-    this->c_pointer_ = std::calloc(static_cast<size_t>(n), static_cast<size_t>(this->element_size()));
+    this->c_pointer_ = block;
     is_allocated_memory_ = true;
     total_count_ = n;
   }
   // A view of `p` whose extent is not given.
   void make_from_pointer(void* p) override {
+    refuse_if_owner("make_from_pointer");
     this->byte_count_ = EXTENT_MARKER;
     this->c_pointer_ = p;
     total_count_ = EXTENT_MARKER;
   }
-  // A view of d[1] elements at `p`.
+  // A view of d[1] elements at `p`. An empty list and a negative count are refused.
   virtual void make_from_pointer_and_dimensions(void* p, const DIMENSIONS& d) {
-    const int32_t n = d.at(0);
+    const int32_t n = detail::element_count(*this, "make_from_pointer_and_dimensions", d);
+    refuse_if_owner("make_from_pointer_and_dimensions");
     this->byte_count_ = static_cast<int32_t>(static_cast<uint32_t>(n) * static_cast<uint32_t>(this->element_size()));
     this->c_pointer_ = p;
     total_count_ = n;
@@ -74,8 +93,10 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
   }
 
   // Makes this new array an owning duplicate of `other`: a block of its own with the same bytes.
+  // An array whose extent was not given has no count to copy and is refused.
   void copy(const ANY& other) override {
     const auto& source = dynamic_cast<const KV_ARRAY&>(other);
+    if (source.total_count_ == EXTENT_MARKER) runtime::raise(this->type_name() + ".copy: the array has no extent");
     make(DIMENSIONS{source.total_count_});
     // An empty source may have no block at all; there is nothing to copy then.
     const size_t bytes = static_cast<size_t>(total_count_) * static_cast<size_t>(this->element_size());
@@ -88,6 +109,10 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
   // The release step: frees the block when this array allocated it.
   void dispose() {
     if (is_allocated_memory_) std::free(this->c_pointer_);
+  }
+  // Refuses the creation `operation` of an array that owns its block.
+  void refuse_if_owner(const char* operation) const {
+    if (is_allocated_memory_) runtime::raise(this->type_name() + "." + operation + ": the array owns its block");
   }
 };
 

@@ -27,8 +27,9 @@ ARRAY_ROW_CLASS look_up_row_class(TYPE_ID element_type) {
   int32_t size = raw->element_size();
   if (size == 0) {
     // A row class that settles its element size in its creation (records, further dimensions):
-    // create an empty row, whose address is never read.
-    row->make_from_pointer_and_dimensions(reinterpret_cast<void*>(uintptr_t{1}), DIMENSIONS{0});
+    // create an empty row, whose address is never read. Two dimensions, so that a row of further
+    // dimensions takes them too.
+    row->make_from_pointer_and_dimensions(reinterpret_cast<void*>(uintptr_t{1}), DIMENSIONS{0, 0});
     size = raw->element_size();
   }
   return {row_class, size};

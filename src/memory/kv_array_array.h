@@ -6,6 +6,7 @@
 // the array. Rows own nothing and are valid only while the parent's block lives.
 #pragma once
 
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -51,34 +52,34 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
   RUNTIME_TYPE(KV_ARRAY_ARRAY)
 
   // The allocating creation: a zero-filled block of all elements for the dimensions `d`, the first
-  // dimension first. `d` has at least two items (with one, the rows cannot be made).
+  // dimension first. Refused as `make_from_pointer_and_dimensions` is, and when the block cannot be
+  // had.
   void make(const DIMENSIONS& d) override {
-    make_from_pointer_and_dimensions(nullptr, d);
-    this->c_pointer_ = std::calloc(static_cast<size_t>(this->total_count_), static_cast<size_t>(element_size_));
+    set_dimensions(nullptr, d, "make");
+    void* block = std::calloc(static_cast<size_t>(this->total_count_), static_cast<size_t>(element_size_));
+    if (!block && this->total_count_ > 0 && element_size_ > 0) runtime::raise_no_more_memory();
+    this->c_pointer_ = block;
     this->is_allocated_memory_ = true;
   }
-  // A view of the array with the dimensions `d` at `p`, with an empty row cache. It owns nothing
-  // when made on a new object.
+  // A view of the array with the dimensions `d` at `p`, with an empty row cache. `d` needs at
+  // least two dimensions, none negative, whose product (the element count) fits in 32 bits; an
+  // array that owns its block is refused, as in KV_ARRAY.
   void make_from_pointer_and_dimensions(void* p, const DIMENSIONS& d) override {
-    init_element_type();
-    const int32_t rows = d.at(0);
-    uint32_t total = static_cast<uint32_t>(rows);
-    subarray_dimensions_.assign(d.begin() + 1, d.end());
-    for (int32_t k : subarray_dimensions_) total *= static_cast<uint32_t>(k);
-    this->total_count_ = static_cast<int32_t>(total);
-    this->byte_count_ = static_cast<int32_t>(static_cast<uint32_t>(rows) * static_cast<uint32_t>(element_size_));
-    this->c_pointer_ = p;
-    subarray_cache_.assign(static_cast<size_t>(rows > 0 ? rows : 0), nullptr);
+    set_dimensions(p, d, "make_from_pointer_and_dimensions");
   }
   // Refused: the dimensions are not known from an address alone.
   void make_from_pointer(void*) override { detail::refuse_multi_dimension(); }
 
   // Bytes of one innermost element.
   [[nodiscard]] int32_t element_size() const override { return element_size_; }
-  // Row i (0 to `count` - 1; another index raises std::out_of_range): the same object on every
-  // read, a view at `c_pointer` + i × (bytes of one row).
+  // Row i (0 to `count` - 1): the same object on every read, a view at `c_pointer` + i × (bytes
+  // of one row). Another index, and rows of elements of no size, are refused.
   [[nodiscard]] ELEMENT i_th(int32_t i) const override {
-    RefPtr<ROW>& slot = subarray_cache_.at(static_cast<size_t>(i));
+    (void)this->element_size_for("i_th", element_size_);
+    if (i < 0 || static_cast<size_t>(i) >= subarray_cache_.size())
+      runtime::raise(this->type_name() + ".i_th: no row " + std::to_string(i) + " of " +
+                     std::to_string(subarray_cache_.size()));
+    RefPtr<ROW>& slot = subarray_cache_[static_cast<size_t>(i)];
     if (!slot) {
       Ref<ROW> row = runtime::new_raw_object<ROW>(element_type_id_);
       const ptrdiff_t row_bytes = static_cast<ptrdiff_t>(element_size_) * (this->total_count_ / this->count());
@@ -86,7 +87,7 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
                                             subarray_dimensions_);
       slot = row;
     }
-    return Ref<ROW>(*slot);
+    return runtime::counted_ref(*slot);
   }
   // Refused: rows are written through the row objects.
   void set_i_th(const ELEMENT&, int32_t) override { detail::refuse_multi_dimension(); }
@@ -95,7 +96,7 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
   // same dimensions and an empty row cache.
   void copy(const ANY& other) override {
     const auto& source = dynamic_cast<const KV_ARRAY_ARRAY&>(other);
-    DIMENSIONS d{source.count()};
+    DIMENSIONS d{static_cast<int32_t>(source.subarray_cache_.size())};
     d.insert(d.end(), source.subarray_dimensions_.begin(), source.subarray_dimensions_.end());
     make(d);
     std::memcpy(this->c_pointer_, source.c_pointer_,
@@ -117,6 +118,27 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
   }
 
  private:
+  // The creations' common part: the dimensions `d` and the address `p`, refused as
+  // `make_from_pointer_and_dimensions` says, on behalf of the creation `operation`.
+  void set_dimensions(void* p, const DIMENSIONS& d, const char* operation) {
+    const std::string refusal = this->type_name() + "." + operation + ": ";
+    if (d.size() < 2) runtime::raise(refusal + "fewer than two dimensions");
+    int64_t total = 1;
+    for (int32_t k : d) {
+      if (k < 0) runtime::raise(refusal + "negative dimension " + std::to_string(k));
+      total *= k;
+      if (total > EXTENT_MARKER) runtime::raise(refusal + "more than 2147483647 elements");
+    }
+    this->refuse_if_owner(operation);
+    init_element_type();
+    const int32_t rows = d[0];
+    subarray_dimensions_.assign(d.begin() + 1, d.end());
+    this->total_count_ = static_cast<int32_t>(total);
+    this->byte_count_ = static_cast<int32_t>(static_cast<uint32_t>(rows) * static_cast<uint32_t>(element_size_));
+    this->c_pointer_ = p;
+    subarray_cache_.assign(static_cast<size_t>(rows), nullptr);
+  }
+
   void init_element_type() {
     register_row_class();
     const detail::ARRAY_ROW_CLASS row = detail::array_row_class(runtime::type_id_of<G>());

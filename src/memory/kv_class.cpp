@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -91,8 +92,13 @@ void KV_CLASS::dispose() {
 
 int32_t KV_CLASS::structure_size() const { return structure()->size(); }
 
-void KV_CLASS::make_from_pointer(void* p) {
+void KV_CLASS::become_view(void* p) {
+  if (is_allocated_memory_) runtime::raise(type_name() + ".make_from_pointer: the record owns its block");
   internal_c_pointer_ = p;
+}
+
+void KV_CLASS::make_from_pointer(void* p) {
+  become_view(p);
   const Ref<KV_STRUCTURE> layout = structure();
   const KV_STRUCTURE::FIELDS& members = layout->fields();
   for (auto member = members.rbegin(); member != members.rend(); ++member) {
@@ -128,10 +134,11 @@ void KV_CLASS::copy_field_to_c(const KV_STRUCTURE_FIELD& member) {
     copy_bit_field_to_c(member);
     return;
   }
-  char* address = member_address(member);
+  constexpr const char* operation = "copy_field_to_c";
   const bool plain = with_plain_type(member.kv_type(), last_plain_kind, [&](auto type) {
     using T = typename decltype(type)::type;
-    PLAIN_ELEMENT<T>::store(address, plain_attribute<T>(member));
+    const T value = plain_attribute<T>(member);
+    PLAIN_ELEMENT<T>::store(member_address(member, sizeof(T), operation), value);
   });
   if (plain) return;
   switch (static_cast<MEMBER_KIND>(member.kv_type())) {
@@ -139,21 +146,21 @@ void KV_CLASS::copy_field_to_c(const KV_STRUCTURE_FIELD& member) {
       const FIELD_VALUE value = field(member.internal_index());
       const REAL_96* real = real_96_of(value);
       if (!real) runtime::raise(class_name_of(value));
-      std::memcpy(address, real->item_address(), REAL_96::byte_size);
+      std::memcpy(member_address(member, REAL_96::byte_size, operation), real->item_address(), REAL_96::byte_size);
       return;
     }
     case MEMBER_KIND::VA_LIST: {
       const RefPtr<ANY> attribute = reference_attribute(member);
       auto* list = dynamic_cast<KV_VA_LIST*>(attribute.ptr());
       if (!list) runtime::raise_void_target();
-      store_address(address, list->c_pointer());
+      store_address(member_address(member, sizeof(void*), operation), list->c_pointer());
       return;
     }
     case MEMBER_KIND::POINTER: {
       const RefPtr<ANY> attribute = reference_attribute(member);
       const auto* pointer = dynamic_cast<const KV_POINTER_ANY*>(attribute.ptr());
       if (!pointer) runtime::raise_void_target();
-      store_address(address, pointer->c_pointer());
+      store_address(member_address(member, sizeof(void*), operation), pointer->c_pointer());
       return;
     }
     case MEMBER_KIND::ARRAY: return;  // `copy_fields_to_c` treats array members.
@@ -163,6 +170,7 @@ void KV_CLASS::copy_field_to_c(const KV_STRUCTURE_FIELD& member) {
 }
 
 void KV_CLASS::copy_fields_from_c() {
+  if (!internal_c_pointer_) refuse_without_block("copy_fields_from_c");
   const Ref<KV_STRUCTURE> layout = structure();
   const KV_STRUCTURE::FIELDS& members = layout->fields();
   for (auto member = members.rbegin(); member != members.rend(); ++member) copy_field_from_c(**member);
@@ -174,10 +182,11 @@ void KV_CLASS::copy_field_from_c(const KV_STRUCTURE_FIELD& member) {
     return;
   }
   const int32_t index = member.internal_index();
-  char* address = member_address(member);
+  constexpr const char* operation = "copy_field_from_c";
   const bool plain = with_plain_type(member.kv_type(), last_plain_kind, [&](auto type) {
     using T = typename decltype(type)::type;
-    set_field(index, FIELD_VALUE(std::in_place_type<T>, PLAIN_ELEMENT<T>::load(address)));
+    const T value = PLAIN_ELEMENT<T>::load(member_address(member, sizeof(T), operation));
+    set_field(index, FIELD_VALUE(std::in_place_type<T>, value));
   });
   if (plain) return;
   switch (static_cast<MEMBER_KIND>(member.kv_type())) {
@@ -186,22 +195,24 @@ void KV_CLASS::copy_field_from_c(const KV_STRUCTURE_FIELD& member) {
       const FIELD_VALUE value = field(index);
       const REAL_96* real = real_96_of(value);
       if (!real) runtime::raise(class_name_of(value));
-      std::memcpy(real->item_address(), address, REAL_96::byte_size);
+      std::memcpy(real->item_address(), member_address(member, REAL_96::byte_size, operation), REAL_96::byte_size);
       return;
     }
     case MEMBER_KIND::VA_LIST: {
-      Ref<KV_VA_LIST> list = create<KV_VA_LIST>(&KV_VA_LIST::make_from_pointer, static_cast<void*>(address));
+      void* address = member_address(member, sizeof(void*), operation);
+      Ref<KV_VA_LIST> list = create<KV_VA_LIST>(&KV_VA_LIST::make_from_pointer, address);
       set_field(index, RefPtr<ANY>(std::move(list)));
       return;
     }
     case MEMBER_KIND::POINTER: {
       Ref<KV_POINTER_ANY> pointer = runtime::new_raw_object<KV_POINTER_ANY>(member.object_type_id());
-      pointer->make_from_pointer(load_address(address));
+      pointer->make_from_pointer(load_address(member_address(member, sizeof(void*), operation)));
       set_field(index, RefPtr<ANY>(std::move(pointer)));
       return;
     }
     case MEMBER_KIND::ARRAY: return;  // The attribute already is a view of the member.
     case MEMBER_KIND::RECORD: {
+      if (!internal_c_pointer_) refuse_without_block(operation);
       const RefPtr<ANY> attribute = reference_attribute(member);
       auto* record = dynamic_cast<KV_CLASS*>(attribute.ptr());
       if (!record) runtime::raise_void_target();
@@ -213,6 +224,7 @@ void KV_CLASS::copy_field_from_c(const KV_STRUCTURE_FIELD& member) {
 }
 
 void KV_CLASS::copy_bit_field_to_c(const KV_STRUCTURE_FIELD& member) {
+  if (!internal_c_pointer_) refuse_without_block("copy_field_to_c");
   const bool integer = with_plain_type(member.kv_type(), last_bit_field_kind, [&](auto type) {
     using T = typename decltype(type)::type;
     // Signed values are sign-extended, a boolean gives 0 or 1.
@@ -222,6 +234,7 @@ void KV_CLASS::copy_bit_field_to_c(const KV_STRUCTURE_FIELD& member) {
 }
 
 void KV_CLASS::copy_bit_field_from_c(const KV_STRUCTURE_FIELD& member) {
+  if (!internal_c_pointer_) refuse_without_block("copy_field_from_c");
   const bool integer = with_plain_type(member.kv_type(), last_bit_field_kind, [&](auto type) {
     using T = typename decltype(type)::type;
     // Kept modulo 2 to the width of T; a boolean is true for any value but 0.
@@ -239,8 +252,8 @@ void KV_CLASS::copy_array_to_c(const KV_STRUCTURE_FIELD& member) {
   // An array without an extent would have 2147483647 elements to copy.
   if (array->total_count() < 0 || array->total_count() == EXTENT_MARKER)
     runtime::raise(type_name() + ": array member " + member.name() + " has no extent");
-  std::memcpy(member_address(member), pointer->c_pointer(),
-              static_cast<size_t>(pointer->element_size()) * static_cast<size_t>(array->total_count()));
+  const int64_t width = int64_t{pointer->element_size()} * array->total_count();
+  std::memcpy(member_address(member, width, "copy_fields_to_c"), pointer->c_pointer(), static_cast<size_t>(width));
   // The former array keeps its own block until it is released.
   make_array_view(member);
 }
@@ -250,9 +263,10 @@ void KV_CLASS::copy_record_to_c(const KV_STRUCTURE_FIELD& member) {
   auto* record = dynamic_cast<KV_CLASS*>(attribute.ptr());
   if (!record) runtime::raise_void_target();
   const void* block = record->c_pointer();
-  char* address = member_address(member);
+  const int32_t width = record->structure_size();
+  char* address = member_address(member, width, "copy_field_to_c");
   if (block == address) return;  // Already a view of the member.
-  std::memcpy(address, block, static_cast<size_t>(record->structure_size()));
+  std::memcpy(address, block, static_cast<size_t>(width));
   make_record_view(member);
 }
 
@@ -272,6 +286,20 @@ void KV_CLASS::make_record_view(const KV_STRUCTURE_FIELD& member) {
 
 char* KV_CLASS::member_address(const KV_STRUCTURE_FIELD& member) const {
   return static_cast<char*>(internal_c_pointer_) + member.c_offset();
+}
+
+char* KV_CLASS::member_address(const KV_STRUCTURE_FIELD& member, int64_t width, const char* operation) const {
+  if (!internal_c_pointer_) refuse_without_block(operation);
+  const int32_t size = structure_size();
+  if (member.c_offset() < 0 || width < 0 || member.c_offset() + width > size)
+    runtime::raise(type_name() + "." + operation + ": member " + member.name() + " (" + std::to_string(width) +
+                   " bytes at offset " + std::to_string(member.c_offset()) + ") lies outside the record's " +
+                   std::to_string(size) + " bytes");
+  return member_address(member);
+}
+
+void KV_CLASS::refuse_without_block(const char* operation) const {
+  runtime::raise(type_name() + "." + operation + ": the record has no block");
 }
 
 RefPtr<ANY> KV_CLASS::reference_attribute(const KV_STRUCTURE_FIELD& member) const {

@@ -44,8 +44,9 @@ class KV_CLASS : public ANY {
     return internal_c_pointer_;
   }
 
-  // Creation on existing memory: the record becomes a view of the record at `p`; array and record
-  // members become views at their addresses, the other members are read.
+  // Creation on existing memory: the record becomes a view of the record at `p` (see
+  // `become_view`: an owner refuses); array and record members become views at their addresses,
+  // the other members are read.
   virtual void make_from_pointer(void* p);
   // Bytes of the block; here the layout's size. Answers without a block and without a creation.
   [[nodiscard]] virtual int32_t structure_size() const;
@@ -56,13 +57,19 @@ class KV_CLASS : public ANY {
   // it allocates the block and treats the members from the last to the first.
   void copy_fields_to_c();
   void copy_field_to_c(const KV_STRUCTURE_FIELD& member);
-  // From the block into the attributes, the members from the last to the first. Requires a block.
+  // From the block into the attributes, the members from the last to the first.
   void copy_fields_from_c();
   void copy_field_from_c(const KV_STRUCTURE_FIELD& member);
+  // The member copies in both directions refuse a record without a block, and a member whose
+  // bytes do not lie within the record's `structure_size` bytes (a record whose layout gives no
+  // size has room for none).
 
  protected:
   // The release step: frees the block when this record allocated it, once.
   void dispose();
+  // Makes the record a view of the record at `p`, for `make_from_pointer`. A record that owns its
+  // block refuses: it would free memory that it does not own, and views of its block would dangle.
+  void become_view(void* p);
 
   // The bit-field writer and reader, by member name. A record class with bit-field members
   // defines both; the writer gets the member's value widened to 64 bits (signed kinds
@@ -82,6 +89,9 @@ class KV_CLASS : public ANY {
 
  private:
   [[nodiscard]] char* member_address(const KV_STRUCTURE_FIELD& member) const;
+  // The address of the `width` bytes of `member`, for `operation`, refused as the copies say.
+  [[nodiscard]] char* member_address(const KV_STRUCTURE_FIELD& member, int64_t width, const char* operation) const;
+  [[noreturn]] void refuse_without_block(const char* operation) const;
   [[nodiscard]] RefPtr<ANY> reference_attribute(const KV_STRUCTURE_FIELD& member) const;
   void copy_bit_field_to_c(const KV_STRUCTURE_FIELD& member);
   void copy_bit_field_from_c(const KV_STRUCTURE_FIELD& member);

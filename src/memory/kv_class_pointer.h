@@ -49,7 +49,7 @@ class KV_CLASS_POINTER_ACCESS : public BASE {
   }
   [[nodiscard]] G item() const { return i_th(0); }
   void set_item(const G& v) { set_i_th(v, 0); }
-  [[nodiscard]] int32_t count() const { return this->byte_count_ / element_size_; }
+  [[nodiscard]] int32_t count() const { return this->byte_count_ / this->element_size_for("count", element_size_); }
 
   // A new pointer `n` records further on; an extent that was not given stays so.
   [[nodiscard]] KV_CLASS_POINTER<G> plus(int32_t n) const {

@@ -1,5 +1,7 @@
 #include "memory/kv_pointer.h"
 
+#include <string>
+
 #include "memory/kv_array.h"
 
 namespace memory {
@@ -37,7 +39,11 @@ bool KV_POINTER_ANY::is_equal(const ANY& other) const {
 
 int32_t KV_POINTER_ANY::minus_pointer(const KV_POINTER_ANY& other) const {
   const auto bytes = static_cast<int32_t>(static_cast<char*>(c_pointer_) - static_cast<char*>(other.c_pointer_));
-  return bytes / element_size();
+  return bytes / element_size_for("minus_pointer", element_size());
+}
+
+void KV_POINTER_ANY::refuse_element_size(const char* operation, int32_t size) const {
+  runtime::raise(type_name() + "." + operation + ": elements of size " + std::to_string(size));
 }
 
 void KV_POINTER_ANY::copy(const ANY& other) {

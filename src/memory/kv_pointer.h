@@ -46,8 +46,9 @@ class KV_POINTER_ANY : public ANY {
   void make_null();
 
   [[nodiscard]] virtual int32_t element_size() const = 0;
-  // `byte_count` divided by `element_size`, truncated toward zero.
-  [[nodiscard]] int32_t count() const { return byte_count_ / element_size(); }
+  // `byte_count` divided by `element_size`, truncated toward zero. Elements of no size (records
+  // whose layout gives no size) are refused.
+  [[nodiscard]] int32_t count() const { return byte_count_ / element_size_for("count", element_size()); }
   [[nodiscard]] bool is_null() const { return c_pointer_ == nullptr; }
   // Same address, whatever the classes and extents.
   [[nodiscard]] bool is_equal(const ANY& other) const override;
@@ -60,9 +61,19 @@ class KV_POINTER_ANY : public ANY {
   // This object as an array, or null.
   [[nodiscard]] virtual const KV_ARRAY_ANY* as_array() const { return nullptr; }
 
+  // `size` for `operation`, which divides by it or steps by it: a size of 0 or less raises an
+  // exception naming the class and the operation.
+  [[nodiscard]] int32_t element_size_for(const char* operation, int32_t size) const {
+    if (size <= 0) refuse_element_size(operation, size);
+    return size;
+  }
+
  protected:
   int32_t byte_count_ = 0;
   void* c_pointer_ = nullptr;
+
+ private:
+  [[noreturn]] void refuse_element_size(const char* operation, int32_t size) const;
 };
 
 template <class G>
@@ -86,6 +97,7 @@ class KV_POINTER : public KV_POINTER_ANY {
 // extent that was not given stays so; a given one becomes `count` - n elements.
 template <class P>
 P pointer_further(const KV_POINTER_ANY& from, int32_t n, int32_t size) {
+  (void)from.element_size_for("plus", size);
   P result;
   void* address = static_cast<char*>(from.c_pointer()) + static_cast<ptrdiff_t>(n) * size;
   if (from.byte_count() == EXTENT_MARKER) {

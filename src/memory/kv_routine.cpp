@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "memory/ffi_glue.h"
+#include "memory/ffi_record_type.h"
 #include "memory/kv_class.h"
 #include "memory/kv_utilities.h"
 #include "memory/kv_va_list.h"
@@ -53,18 +55,14 @@ class CALL_DATA {
   }
   CALL_DATA(const CALL_DATA&) = delete;
   CALL_DATA& operator=(const CALL_DATA&) = delete;
-  ~CALL_DATA() {
-    for (ffi_type* type : struct_types_) std::free(type);
-    std::free(heap_);
-  }
+  ~CALL_DATA() { std::free(heap_); }
 
   void put(int32_t i, ffi_type* type, void* value) { put_ffi_argument(types, values, i, type, value); }
   // Cell i (from 1).
   ARGUMENT_CELL& cell(int32_t i) { return cells_[i - 1]; }
-  // A struct type for a record of `size` bytes, released with the call's data.
-  ffi_type* struct_type(int32_t size) {
-    struct_types_.push_back(nullptr);
-    return struct_types_.back() = new_struct_ffi_type(size);
+  // The struct type of `record`, released with the call's data.
+  ffi_type* struct_type(const KV_CLASS& record) {
+    return record_types_.emplace_back(std::make_unique<FFI_RECORD_TYPE>(record))->type();
   }
 
   ffi_type** types = nullptr;
@@ -76,20 +74,8 @@ class CALL_DATA {
   void* heap_ = nullptr;
   void* block_ = nullptr;
   ARGUMENT_CELL* cells_ = nullptr;
-  std::vector<ffi_type*> struct_types_;
+  std::vector<std::unique_ptr<FFI_RECORD_TYPE>> record_types_;
 };
-
-// The element type X of the pointer type `type`, a descendant of KV_POINTER [X]; NO_TYPE if none.
-TYPE_ID pointer_element_type(TYPE_ID type) {
-  const auto& registry = TYPE_REGISTRY::instance();
-  const runtime::TYPE_DESCRIPTION& d = registry.description(type);
-  if (d.class_name == "KV_POINTER" && d.actual_parameters.size() == 1) return d.actual_parameters[0];
-  for (TYPE_ID parent : d.parents) {
-    const TYPE_ID x = pointer_element_type(parent);
-    if (x != runtime::NO_TYPE) return x;
-  }
-  return runtime::NO_TYPE;
-}
 
 // The name of the tuple type with the items of `d` followed by the items of `args` beyond them.
 std::string extended_tuple_name(TYPE_ID d, const TUPLE& args) {
@@ -102,6 +88,13 @@ std::string extended_tuple_name(TYPE_ID d, const TUPLE& args) {
     return name.substr(0, name.size() - 1) + extra + "]";
   }
   return extra.empty() ? "TUPLE" : "TUPLE [" + extra.substr(2) + "]";
+}
+
+// A new tuple of the type of `args` with its items; references are shared.
+Ref<TUPLE> items_of(const TUPLE& args) {
+  Ref<TUPLE> copy = TUPLE::make(args.dynamic_type_id());
+  for (int32_t i = 1; i <= args.count(); ++i) copy->put_item_of(args, i, i);
+  return copy;
 }
 
 }  // namespace
@@ -151,7 +144,7 @@ Ref<KV_POINTER_ANY> KV_ROUTINE::call_function(const TUPLE& args) {
   RefPtr<ANY> result = f->call(*operands);
   auto* pointer = dynamic_cast<KV_POINTER_ANY*>(result.ptr());
   if (!pointer) runtime::raise_void_target();
-  return *pointer;
+  return runtime::counted_ref(*pointer);
 }
 
 void KV_ROUTINE::call_procedure(const TUPLE& args) {
@@ -160,7 +153,7 @@ void KV_ROUTINE::call_procedure(const TUPLE& args) {
     ffi_execute(args, &ffi_type_void, nullptr);
     return;
   }
-  Ref<runtime::ROUTINE> callable = *routine_;
+  const RefPtr<runtime::ROUTINE> callable = routine_;
   Ref<const TUPLE> operands = create_args(args);
   (void)callable->call(*operands);
 }
@@ -194,7 +187,7 @@ void KV_ROUTINE::ffi_execute(const TUPLE& args, ffi_type* result_type, void* res
           data.put(i, &ffi_type_pointer, &data.cell(i).address);
         } else if (auto* record = runtime::dyn_cast<KV_CLASS>(object)) {
           void* bytes = record->c_pointer();
-          data.put(i, data.struct_type(record->structure_size()), bytes);
+          data.put(i, data.struct_type(*record), bytes);
         } else if (auto* list = runtime::dyn_cast<KV_VA_LIST>(object)) {
           data.cell(i).address = list->c_pointer();
           data.put(i, &ffi_type_pointer, &data.cell(i).address);
@@ -220,14 +213,16 @@ Ref<const TUPLE> KV_ROUTINE::create_args(const TUPLE& args) const {
   const bool takes_tuple = !o_items.empty() && registry.description(o_items[0]).class_name == "TUPLE";
   const TYPE_ID d = takes_tuple ? o_items[0] : o;
 
-  // The operand tuple refers to `args` and leaves it unchanged.
-  Ref<const TUPLE> candidate = args;
-  if (takes_tuple) {
-    Ref<TUPLE> wrapper = TUPLE::make(registry.tuple_type({args.dynamic_type_id()}));
-    wrapper->put_reference(RefPtr<ANY>(const_cast<TUPLE*>(&args)), 1);
-    candidate = wrapper;
+  // The candidate: `args`, or a one-item tuple of it. `args` is only borrowed and the callable may
+  // keep its operands, so a conforming candidate is made of a tuple of `args`' items of its own.
+  const TYPE_ID candidate_type = takes_tuple ? registry.tuple_type({args.dynamic_type_id()}) : args.dynamic_type_id();
+  if (registry.conforms(candidate_type, o)) {
+    Ref<TUPLE> own = items_of(args);
+    if (!takes_tuple) return own;
+    Ref<TUPLE> wrapper = TUPLE::make(candidate_type);
+    wrapper->put_reference(std::move(own), 1);
+    return wrapper;
   }
-  if (candidate->conforms_to(o)) return candidate;
 
   Ref<TUPLE> result = TUPLE::make(o);
   Ref<TUPLE> h = result;
@@ -252,8 +247,8 @@ Ref<const TUPLE> KV_ROUTINE::create_args(const TUPLE& args) const {
     if (t == runtime::type_id_of<KV_VA_LIST>()) {
       h->put_item_of(args, i, i);
     } else if (registry.conforms_to_class(t, "KV_POINTER")) {
-      Ref<KV_POINTER_ANY> v =
-          runtime::new_raw_object<KV_POINTER_ANY>(KV_UTILITIES::effective_type_id(true, pointer_element_type(t)));
+      const TYPE_ID pointer_class = KV_UTILITIES::effective_type_id(true, registry.parameter_as(t, "KV_POINTER"));
+      Ref<KV_POINTER_ANY> v = runtime::new_raw_object<KV_POINTER_ANY>(pointer_class);
       const auto* other = dynamic_cast<const KV_POINTER_ANY*>(args.reference_item(i).ptr());
       if (!other) runtime::raise_void_target();
       v->make_from_other(*other);

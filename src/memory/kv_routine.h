@@ -45,8 +45,9 @@ class KV_ROUTINE final : public KV_POINTER<ANY> {
   // of type `result_type` goes to `result_address` (see ffi_prepare_and_call). An item that cannot
   // be passed raises "KV_ROUTINE.ffi_execute: " and its declared type name, before any native call.
   void ffi_execute(const runtime::TUPLE& args, ffi_type* result_type, void* result_address);
-  // `args` as the operands of `routine` (not void): `args` itself, or a tuple of the open operand
-  // type whose pointer items are converted into the declared pointer classes. A declared reference
+  // `args` as the operands of `routine` (not void), in a tuple of their own that the callable may
+  // keep: `args`' items as they are when they conform, else a tuple of the open operand type whose
+  // pointer items are converted into the declared pointer classes. A declared reference
   // type that is neither a KV_POINTER nor KV_VA_LIST raises "KV_ROUTINE.create_args: " and its name;
   // a void or non-pointer item where a pointer is declared raises the void-target exception.
   [[nodiscard]] Ref<const runtime::TUPLE> create_args(const runtime::TUPLE& args) const;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "memory/real_96.h"
 
@@ -24,11 +25,15 @@ const REAL_96* real_96_of(const ANY* object) {
 }  // namespace
 
 void KV_VA_LIST::make_from_pointer(void* p) {
+  if (!p) runtime::raise("KV_VA_LIST.make_from_pointer: null address");
   indirect_c_pointer_ = p;
   std::memcpy(&direct_c_pointer_, p, sizeof direct_c_pointer_);
 }
 
 void KV_VA_LIST::make_from_args(Ref<runtime::TUPLE> args, int32_t va_start_index) {
+  if (va_start_index < 1 || va_start_index > args->count() + 1)
+    runtime::raise("KV_VA_LIST.make_from_args: va_start_index " + std::to_string(va_start_index) + " outside 1 to " +
+                   std::to_string(args->count() + 1));
   args_ = std::move(args);
   va_start_index_ = va_start_index;
   index_ = va_start_index;
@@ -37,7 +42,13 @@ void KV_VA_LIST::make_from_args(Ref<runtime::TUPLE> args, int32_t va_start_index
 void* KV_VA_LIST::c_pointer() {
   if (!args_) return direct_c_pointer_;
   char* buffer = static_cast<char*>(va_list());
-  return buffer + byte_offset().at(static_cast<size_t>(index_ - va_start_index_));
+  // Arguments va_start_index to count, and the end of the last one.
+  const int32_t k = index_ - va_start_index_;
+  const std::vector<int32_t>& offsets = byte_offset();
+  if (k < 0 || static_cast<size_t>(k) >= offsets.size())
+    runtime::raise("KV_VA_LIST.c_pointer: index " + std::to_string(index_) + " outside " +
+                   std::to_string(va_start_index_) + " to " + std::to_string(args_->count() + 1));
+  return buffer + offsets[static_cast<size_t>(k)];
 }
 
 int32_t KV_VA_LIST::argument_size(int32_t i, const char* refusal) const {

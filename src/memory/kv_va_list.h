@@ -24,16 +24,17 @@ class KV_VA_LIST final : public ANY {
   }
   RUNTIME_TYPE(KV_VA_LIST)
 
-  // The list whose value is stored at `p`, read once, now.
+  // The list whose value is stored at `p`, read once, now. The null address is refused.
   void make_from_pointer(void* p);
-  // The list of the variable arguments of `args`, from item `va_start_index` on, standing at its
-  // first variable argument.
+  // The list of the variable arguments of `args`, from item `va_start_index` on (1 to the count
+  // + 1, which gives no variable arguments; another index is refused), standing at its first
+  // variable argument.
   void make_from_args(Ref<runtime::TUPLE> args, int32_t va_start_index);
   // Moves the list to argument `i` of `args`.
   void go_to(int32_t i) { index_ = i; }
 
   // The native list value: the address of argument `index` in the packed buffer, or the value read
-  // from native memory.
+  // from native memory. An `index` outside `va_start_index` to the count + 1 is refused.
   [[nodiscard]] void* c_pointer();
   // Offsets of the variable arguments in the packed buffer, entry k (from 1) for argument k, the
   // last entry the total size. Made once; a failed first making is raised again. A list made from

@@ -1,6 +1,8 @@
 // BOX: a value of a value type held where a reference is expected (a tuple item, a field).
 #pragma once
 
+#include <concepts>
+
 #include "runtime/any.h"
 
 namespace runtime {
@@ -14,6 +16,17 @@ class BOX final : public ANY {
   static TYPE_DESCRIPTION describe_type() { return TYPE_OF<T>::describe(); }
   // A boxed value has the type of its value.
   [[nodiscard]] TYPE_ID dynamic_type_id() const override { return type_id_of<T>(); }
+
+  // Boxes of one value type are equal when their values are: by the type's `==`, which a
+  // COMPARABLE type takes from its `is_equal`. A type without one compares by identity.
+  [[nodiscard]] bool is_equal(const ANY& other) const override {
+    if constexpr (std::equality_comparable<T>) {
+      const auto* boxed = dynamic_cast<const BOX*>(&other);
+      return boxed && value_ == boxed->value_;
+    } else {
+      return ANY::is_equal(other);
+    }
+  }
 
   [[nodiscard]] const T& item() const { return value_; }
   T& item() { return value_; }

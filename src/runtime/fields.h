@@ -77,7 +77,7 @@ void write_field(const ANY& object, int32_t i, T& attribute, const FIELD_VALUE& 
     }
     auto* target = dynamic_cast<TARGET*>(v->ptr());
     if (!target) raise_field_mismatch(object, i, type_name_of<TARGET>());
-    attribute = RefPtr<TARGET>(target);
+    attribute = counted_ptr(target);
   } else {
     const RefPtr<ANY>* v = std::get_if<RefPtr<ANY>>(&value);
     const auto* boxed = v ? dynamic_cast<const BOX<T>*>(v->ptr()) : nullptr;

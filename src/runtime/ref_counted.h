@@ -1,10 +1,20 @@
 // Intrusive reference counting: objects shared by reference are released when the last reference goes.
+//
+// Ownership is in the type. A new object starts with one reference, which `adopt_ref` takes over;
+// `Ref` and `RefPtr` then count. References and raw pointers only borrow: a counted reference to
+// an object that is already held by one is taken by name (`counted_ref`, `counted_ptr`), never by
+// an implicit conversion. An object that lives in place (on the stack, inside another object)
+// keeps its first count and must not be counted at all: when it dies with counted references
+// left, its destructor stops the process rather than let them dangle.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <utility>
+
+#include "runtime/exceptions.h"
 
 namespace runtime {
 
@@ -23,7 +33,13 @@ class REF_COUNTED {
   }
   [[nodiscard]] uint32_t ref_count() const { return count_; }
 
-  virtual ~REF_COUNTED() = default;
+  // A counted object reaches here through its last `unref`, with a count of 0; an object that
+  // lives in place still has the count it started with. Anything more is a counted reference
+  // that would outlive the object.
+  virtual ~REF_COUNTED() {
+    if (count_ > 1)
+      fatal("REF_COUNTED: object destroyed with counted references left (" + std::to_string(count_ - 1) + ")");
+  }
 
  private:
   mutable uint32_t count_ = 1;
@@ -37,16 +53,21 @@ class RefPtr;
 // Takes over the one reference that a new object starts with.
 template <class T>
 Ref<T> adopt_ref(T* object);
+// A new counted reference to `object`, which a counted reference already holds.
+template <class T>
+Ref<T> counted_ref(T& object);
+// A new counted reference to `object` (void for null), which a counted reference already holds.
+template <class T>
+RefPtr<T> counted_ptr(T* object);
 
 // A reference that is never void.
 template <class T>
 class Ref {
  public:
-  Ref(T& object) : object_(&object) { object_->ref(); }
   template <class U>
     requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(*other.ptr()) {}
-  Ref(const Ref& other) : Ref(*other.object_) {}
+  Ref(const Ref<U>& other) : Ref(COUNT{}, other.ptr()) {}
+  Ref(const Ref& other) : Ref(COUNT{}, other.object_) {}
   Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
   template <class U>
     requires std::is_convertible_v<U*, T*>
@@ -62,6 +83,7 @@ class Ref {
   T* operator->() const { return object_; }
   T& operator*() const { return *object_; }
   T* ptr() const { return object_; }
+  // Borrowing the object for a call.
   operator T&() const { return *object_; }
 
   // Gives up the reference without dropping it.
@@ -69,8 +91,11 @@ class Ref {
 
  private:
   struct ADOPT {};
+  struct COUNT {};
   Ref(ADOPT, T* object) : object_(object) {}
+  Ref(COUNT, T* object) : object_(object) { object_->ref(); }
   friend Ref adopt_ref<T>(T*);
+  friend Ref counted_ref<T>(T&);
   T* object_;
 };
 
@@ -79,26 +104,27 @@ Ref<T> adopt_ref(T* object) {
   return Ref<T>(typename Ref<T>::ADOPT{}, object);
 }
 
+template <class T>
+Ref<T> counted_ref(T& object) {
+  return Ref<T>(typename Ref<T>::COUNT{}, &object);
+}
+
 // A reference that may be void.
 template <class T>
 class RefPtr {
  public:
   RefPtr() = default;
   RefPtr(std::nullptr_t) {}
-  RefPtr(T* object) : object_(object) {
-    if (object_) object_->ref();
-  }
-  RefPtr(T& object) : RefPtr(&object) {}
   template <class U>
     requires std::is_convertible_v<U*, T*>
-  RefPtr(const Ref<U>& other) : RefPtr(other.ptr()) {}
+  RefPtr(const Ref<U>& other) : RefPtr(COUNT{}, other.ptr()) {}
   template <class U>
     requires std::is_convertible_v<U*, T*>
   RefPtr(Ref<U>&& other) : object_(other.leak()) {}
   template <class U>
     requires std::is_convertible_v<U*, T*>
-  RefPtr(const RefPtr<U>& other) : RefPtr(other.ptr()) {}
-  RefPtr(const RefPtr& other) : RefPtr(other.object_) {}
+  RefPtr(const RefPtr<U>& other) : RefPtr(COUNT{}, other.ptr()) {}
+  RefPtr(const RefPtr& other) : RefPtr(COUNT{}, other.object_) {}
   RefPtr(RefPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
   ~RefPtr() {
     if (object_) object_->unref();
@@ -115,7 +141,17 @@ class RefPtr {
   bool operator==(std::nullptr_t) const { return object_ == nullptr; }
 
  private:
+  struct COUNT {};
+  RefPtr(COUNT, T* object) : object_(object) {
+    if (object_) object_->ref();
+  }
+  friend RefPtr counted_ptr<T>(T*);
   T* object_ = nullptr;
 };
+
+template <class T>
+RefPtr<T> counted_ptr(T* object) {
+  return RefPtr<T>(typename RefPtr<T>::COUNT{}, object);
+}
 
 }  // namespace runtime

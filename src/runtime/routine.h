@@ -39,12 +39,13 @@ template <class T>
 T operand(const TUPLE& operands, int32_t i) {
   if constexpr (IS_REF<T>::value) {
     using TARGET = typename IS_REF<T>::TARGET;
+    // The operand tuple holds the object: the operand is one more counted reference to it.
     auto* target = dynamic_cast<TARGET*>(operands.reference_item(i).ptr());
     if constexpr (std::is_same_v<T, Ref<TARGET>>) {
       if (!target) raise_void_target();
-      return Ref<TARGET>(*target);
+      return counted_ref(*target);
     } else {
-      return RefPtr<TARGET>(target);
+      return counted_ptr(target);
     }
   } else {
     return operands.value<T>(i);

@@ -93,6 +93,17 @@ bool TYPE_REGISTRY::conforms_to_class(TYPE_ID type, std::string_view class_name)
   return false;
 }
 
+TYPE_ID TYPE_REGISTRY::parameter_as(TYPE_ID type, std::string_view class_name) const {
+  if (type == NO_TYPE) return NO_TYPE;
+  const TYPE_DESCRIPTION& t = description(type);
+  if (t.class_name == class_name && t.actual_parameters.size() == 1) return t.actual_parameters[0];
+  for (TYPE_ID parent : t.parents) {
+    const TYPE_ID x = parameter_as(parent, class_name);
+    if (x != NO_TYPE) return x;
+  }
+  return NO_TYPE;
+}
+
 ANY* TYPE_REGISTRY::new_raw(TYPE_ID id) const {
   if (id < 0 || static_cast<size_t>(id) >= entries_.size()) return nullptr;
   auto make = entries_[id].description.make_raw;

@@ -48,6 +48,9 @@ class TYPE_REGISTRY {
   [[nodiscard]] bool conforms(TYPE_ID type, TYPE_ID target) const;
   // `type` conforms to the class `class_name` with any actual parameters (as to KV_ARRAY [ANY]).
   [[nodiscard]] bool conforms_to_class(TYPE_ID type, std::string_view class_name) const;
+  // The actual parameter of `type` as a descendant of the one-parameter class `class_name`
+  // (INTEGER_32 for KV_INTEGER_32_ARRAY and "KV_ARRAY"); NO_TYPE when it is none.
+  [[nodiscard]] TYPE_ID parameter_as(TYPE_ID type, std::string_view class_name) const;
 
   // A new object of that type whose fields are zero and whose creation procedure has not run;
   // null when the type has no objects of its own (abstract or basic types, NO_TYPE).

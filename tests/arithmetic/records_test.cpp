@@ -18,6 +18,7 @@
 #include "floor_test_support.h"
 #include "gmp_floor_support.h"
 #include "memory/kv_structure.h"
+#include "support/raised.h"
 
 using namespace floor_test;
 using arithmetic::MPZ_REF;
@@ -222,6 +223,26 @@ TEST(RecordLayouts, MadeRecordsOwnAMallocedBlock) {
   EXPECT_TRUE(q.is_allocated_memory());
   ASSERT_NE(q.c_pointer(), nullptr);
   std::memset(q.c_pointer(), 0xA5, PD_MPQ_STRUCT::size);  // all of its bytes are its own
+}
+
+// Made again on other memory, a record that owns its block would free memory it does not own.
+TEST(RecordLayouts, MadeRecordsRefuseToBecomeViews) {
+  alignas(8) unsigned char native[64] = {};
+  PD_MPZ_STRUCT z;
+  z.make();
+  PD_MPQ_STRUCT q;
+  q.make();
+  const struct {
+    memory::KV_CLASS& record;
+    const char* message;
+  } cases[] = {{z, "PD_MPZ_STRUCT.make_from_pointer: the record owns its block"},
+               {q, "PD_MPQ_STRUCT.make_from_pointer: the record owns its block"}};
+  for (const auto& c : cases) {
+    void* block = c.record.c_pointer();
+    EXPECT_EQ(raised([&] { c.record.make_from_pointer(native); }).message(), c.message);
+    EXPECT_EQ(c.record.c_pointer(), block);
+    EXPECT_TRUE(c.record.is_allocated_memory());
+  }
 }
 
 TEST(CachedMemberViews, AreMadeOncePerObject) {

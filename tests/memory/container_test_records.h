@@ -19,7 +19,7 @@ class FIXED_SIZE_RECORD : public memory::KV_CLASS {
   FIXED_SIZE_RECORD() { ++made; }
   FIXED_SIZE_RECORD(FIXED_SIZE_RECORD&&) noexcept = default;
 
-  void make_from_pointer(void* p) override { internal_c_pointer_ = p; }
+  void make_from_pointer(void* p) override { become_view(p); }
   [[nodiscard]] int32_t structure_size() const override { return SIZE; }
   [[nodiscard]] memory::Ref<memory::KV_STRUCTURE> structure() const override {
     return memory::create<memory::KV_STRUCTURE>(&memory::KV_STRUCTURE::make_struct, memory::KV_STRUCTURE::FIELDS{});

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "container_test_records.h"
+#include "memory/kv_va_list.h"
+#include "support/raised.h"
 
 using namespace memory;
 using runtime::type_id_of;
@@ -243,6 +245,54 @@ TEST(ArrayArray, Refusals) {
   EXPECT_EQ(matrix->byte_count(), 8);
   EXPECT_EQ(matrix->total_count(), 6);
   EXPECT_EQ(matrix->i_th(0).ptr(), row.ptr());
+}
+
+// Dimension lists and indexes that name no element are refused with the run time's exception,
+// naming the class and the operation; no exception of the standard library escapes.
+TEST(ArrayArray, DimensionsAndIndexesOutsideTheArrayAreRefused) {
+  using CELLS = KV_CLASS_ARRAY<CELL_RECORD>;
+  std::array<int32_t, 4> native{};
+  auto matrix = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{2, 3});
+  auto list = create<KV_VA_LIST>(&KV_VA_LIST::make_from_args, runtime::TUPLE::of(int32_t{1}, int32_t{2}), 2);
+  const struct {
+    std::function<void()> action;
+    const char* message;
+  } cases[] = {
+      {[] { (void)create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, DIMENSIONS{}); },
+       "KV_INTEGER_32_ARRAY.make: empty dimension list"},
+      {[&] {
+         (void)create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make_from_pointer_and_dimensions, native.data(),
+                                           DIMENSIONS{});
+       },
+       "KV_INTEGER_32_ARRAY.make_from_pointer_and_dimensions: empty dimension list"},
+      {[] { (void)create<CELLS>(&CELLS::make, DIMENSIONS{}); }, "KV_CLASS_ARRAY [CELL_RECORD].make: empty dimension list"},
+      {[] { (void)create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{}); },
+       "KV_ARRAY_ARRAY [INTEGER_32].make: fewer than two dimensions"},
+      {[&] { (void)create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{2})->i_th(0); },
+       "KV_ARRAY_ARRAY [INTEGER_32].make: fewer than two dimensions"},
+      {[&] {
+         (void)create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make_from_pointer_and_dimensions, native.data(),
+                                         DIMENSIONS{4});
+       },
+       "KV_ARRAY_ARRAY [INTEGER_32].make_from_pointer_and_dimensions: fewer than two dimensions"},
+      {[&] { (void)matrix->i_th(2); }, "KV_ARRAY_ARRAY [INTEGER_32].i_th: no row 2 of 2"},
+      {[&] { (void)matrix->i_th(-1); }, "KV_ARRAY_ARRAY [INTEGER_32].i_th: no row -1 of 2"},
+      {[&] {
+         list->go_to(4);
+         (void)list->c_pointer();
+       },
+       "KV_VA_LIST.c_pointer: index 4 outside 2 to 3"},
+      {[&] {
+         list->go_to(1);
+         (void)list->c_pointer();
+       },
+       "KV_VA_LIST.c_pointer: index 1 outside 2 to 3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(raised(c.action).message(), c.message);
+  // The arrays and the list are as they were.
+  EXPECT_EQ(matrix->i_th(1)->c_pointer(), at(*matrix, 12));
+  list->go_to(3);
+  EXPECT_EQ(list->c_pointer(), static_cast<char*>(list->va_list()) + 4);
 }
 
 TEST(ArrayArray, ElementTypesWithoutAnArrayClassAreRefused) {

@@ -4,8 +4,14 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "container_test_records.h"
+#include "memory/kv_array_array.h"
+#include "memory/kv_structure.h"
+#include "runtime/fields.h"
+#include "support/raised.h"
 
 using namespace memory;
 using container_test::SIZE_LOOKUP_RECORD;
@@ -197,6 +203,75 @@ TEST(ClassArrayHeir, AllocatesThroughTheVirtualMake) {
   ref->item().set_word(1, 3);
   EXPECT_EQ(ref->i_th(0).word(1), 3u);
   EXPECT_EQ(ref->type_name(), "TEST_REF");
+}
+
+// Records whose layout gives no size: one without members, and one with a member whose size
+// comes from the base version (the layout's size, 0).
+class NO_SIZE_RECORD final : public container_test::FIXED_SIZE_RECORD<NO_SIZE_RECORD, 0> {
+ public:
+  static TYPE_DESCRIPTION describe_type() {
+    return runtime::describe_class<NO_SIZE_RECORD>("NO_SIZE_RECORD", {runtime::type_id_of<KV_CLASS>()});
+  }
+  RUNTIME_TYPE(NO_SIZE_RECORD)
+};
+
+class NO_SIZE_MEMBERS final : public KV_CLASS {
+ public:
+  static TYPE_DESCRIPTION describe_type() {
+    return runtime::describe_class<NO_SIZE_MEMBERS>("NO_SIZE_MEMBERS", {runtime::type_id_of<KV_CLASS>()});
+  }
+  RUNTIME_TYPE(NO_SIZE_MEMBERS)
+  RUNTIME_FIELDS(NO_SIZE_MEMBERS, &NO_SIZE_MEMBERS::number_)
+
+  [[nodiscard]] Ref<KV_STRUCTURE> structure() const override {
+    return create<KV_STRUCTURE>(&KV_STRUCTURE::make_struct,
+                                KV_STRUCTURE::FIELDS{create<KV_STRUCTURE_FIELD>(
+                                    &KV_STRUCTURE_FIELD::make, "number", static_cast<int32_t>(MEMBER_KIND::INTEGER_32),
+                                    0, 1, runtime::NO_TYPE, DIMENSIONS{}, false, 4)});
+  }
+
+  int32_t number_ = 7;
+};
+
+// What divides by the record size, or steps by it, refuses records of no size; so do the member
+// copies, which have no room in such a record.
+TEST(ClassPointer, RecordsOfNoSizeAreRefused) {
+  using RECORDS_OF_NO_SIZE = KV_CLASS_ARRAY<NO_SIZE_RECORD>;
+  using POINTER_TO_NO_SIZE = KV_CLASS_POINTER<NO_SIZE_RECORD>;
+  using TABLE_OF_NO_SIZE = KV_ARRAY_ARRAY<NO_SIZE_RECORD>;
+  std::array<uint64_t, 2> native{};
+  auto records = create<RECORDS_OF_NO_SIZE>(&RECORDS_OF_NO_SIZE::make, DIMENSIONS{3});
+  auto pointer = create<POINTER_TO_NO_SIZE>(&POINTER_TO_NO_SIZE::make_from_pointer_and_count, native.data(), 2);
+  auto unbounded = create<POINTER_TO_NO_SIZE>(&POINTER_TO_NO_SIZE::make_from_pointer, native.data());
+  auto table = create<TABLE_OF_NO_SIZE>(&TABLE_OF_NO_SIZE::make, DIMENSIONS{2, 3});
+  const KV_POINTER_ANY& any_records = *records;
+  const std::string records_name = "KV_CLASS_ARRAY [NO_SIZE_RECORD]";
+  const std::string pointer_name = "KV_CLASS_POINTER [NO_SIZE_RECORD]";
+  const std::string table_name = "KV_ARRAY_ARRAY [NO_SIZE_RECORD]";
+  const std::string member_refusal = ": member number (4 bytes at offset 0) lies outside the record's 0 bytes";
+  const struct {
+    std::function<void()> action;
+    std::string message;
+  } cases[] = {
+      {[&] { (void)records->count(); }, records_name + ".count: elements of size 0"},
+      {[&] { (void)any_records.count(); }, records_name + ".count: elements of size 0"},
+      {[&] { (void)records->plus(1); }, records_name + ".plus: elements of size 0"},
+      {[&] { (void)records->minus_pointer(*pointer); }, records_name + ".minus_pointer: elements of size 0"},
+      {[&] { (void)pointer->count(); }, pointer_name + ".count: elements of size 0"},
+      {[&] { (void)pointer->plus(1); }, pointer_name + ".plus: elements of size 0"},
+      {[&] { (void)unbounded->plus(-1); }, pointer_name + ".plus: elements of size 0"},
+      {[&] { (void)table->i_th(0); }, table_name + ".i_th: elements of size 0"},
+      {[&] { (void)table->count(); }, table_name + ".count: elements of size 0"},
+      {[] { (void)NO_SIZE_MEMBERS().c_pointer(); }, "NO_SIZE_MEMBERS.copy_field_to_c" + member_refusal},
+      {[&] { (void)created<NO_SIZE_MEMBERS>(&NO_SIZE_MEMBERS::make_from_pointer, static_cast<void*>(native.data())); },
+       "NO_SIZE_MEMBERS.copy_field_from_c" + member_refusal},
+  };
+  for (const auto& c : cases) EXPECT_EQ(raised(c.action).message(), c.message);
+  // What needs no division still works.
+  EXPECT_EQ(records->element_size(), 0);
+  EXPECT_EQ(records->i_th(2).internal_c_pointer(), records->c_pointer());
+  Ref<ANY> twin = runtime::duplicate(*table);
+  EXPECT_EQ(dynamic_cast<TABLE_OF_NO_SIZE&>(*twin).subarray_dimensions(), DIMENSIONS{3});
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "memory/kv_array_array.h"
 #include "memory/kv_class.h"
 #include "memory/kv_structure.h"
 #include "memory/kv_typed_pointer.h"
@@ -87,7 +89,7 @@ class FIXED_12 final : public KV_CLASS {
   }
   RUNTIME_TYPE(FIXED_12)
 
-  void make_from_pointer(void* p) override { internal_c_pointer_ = p; }
+  void make_from_pointer(void* p) override { become_view(p); }
   [[nodiscard]] int32_t structure_size() const override { return 12; }
   [[nodiscard]] Ref<KV_STRUCTURE> structure() const override { return layout({}); }
 };
@@ -559,6 +561,106 @@ TEST(KvClassFailure, BaseMakeFromPointerWithoutMembersOnlyTakesTheAddress) {
   EXPECT_EQ(view.c_pointer(), native);
   EXPECT_FALSE(view.is_allocated_memory());
   EXPECT_EQ(view.number_, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ownership of arrays and records: creations and copies that would leave a block marked as owned
+// that is none, or read memory that is not there, are refused; an owner made a view of other
+// memory releases its block first.
+TEST(KvOwnership, BadCreationsAndCopiesAreRefused) {
+  using MATRIX = KV_ARRAY_ARRAY<int32_t>;
+  alignas(8) int32_t native[4] = {};
+  auto array = runtime::adopt_ref(new KV_INTEGER_32_ARRAY);
+  auto unbounded = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make_from_pointer, static_cast<void*>(native));
+  PROBE blockless;
+  blockless.members_ = {member("n", MEMBER_KIND::INTEGER_32, 0, 2)};
+  const KV_STRUCTURE_FIELD& n = *blockless.members_[0];
+  const struct {
+    std::function<void()> action;
+    const char* message;
+  } cases[] = {
+      {[&] { array->make(DIMENSIONS{-1}); }, "KV_INTEGER_32_ARRAY.make: negative count -1"},
+      {[&] { array->make_from_pointer_and_dimensions(native, DIMENSIONS{-2}); },
+       "KV_INTEGER_32_ARRAY.make_from_pointer_and_dimensions: negative count -2"},
+      {[] { (void)create<MATRIX>(&MATRIX::make, DIMENSIONS{2, -3}); },
+       "KV_ARRAY_ARRAY [INTEGER_32].make: negative dimension -3"},
+      {[] { (void)create<MATRIX>(&MATRIX::make, DIMENSIONS{65536, 32768}); },
+       "KV_ARRAY_ARRAY [INTEGER_32].make: more than 2147483647 elements"},
+      {[&] { (void)runtime::duplicate(*unbounded); }, "KV_INTEGER_32_ARRAY.copy: the array has no extent"},
+      {[&] { blockless.copy_fields_from_c(); }, "PROBE.copy_fields_from_c: the record has no block"},
+      {[&] { blockless.copy_field_from_c(n); }, "PROBE.copy_field_from_c: the record has no block"},
+      {[&] { blockless.copy_field_to_c(n); }, "PROBE.copy_field_to_c: the record has no block"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(raised(c.action).message(), c.message);
+  EXPECT_FALSE(array->is_allocated_memory());
+  EXPECT_EQ(array->c_pointer(), nullptr);
+  EXPECT_EQ(blockless.internal_c_pointer(), nullptr);
+}
+
+// An owner made again would free memory that it does not own (or leak its block), and views of
+// its block would dangle: every creation of an owner is refused and leaves it as it was. Each row
+// makes an owner, tries a creation on it, and tells the message and whether the owner still owns
+// the same block. The sanitizer build checks that each block is freed once and `native` never.
+TEST(KvOwnership, OwnersRefuseToBeMadeAgain) {
+  alignas(8) unsigned char native[16] = {5};
+  struct OUTCOME {
+    std::string message;
+    bool unchanged;
+  };
+  // Tries `creation` on `owner`, whose block is `block`.
+  const auto attempt = [](auto& owner, const std::function<void()>& creation) {
+    const auto block_of = [&] { return static_cast<const void*>(owner.c_pointer()); };
+    const void* block = block_of();
+    std::string message = raised(creation).message();
+    return OUTCOME{std::move(message), owner.is_allocated_memory() && block_of() == block};
+  };
+  const struct {
+    std::function<OUTCOME()> try_again;
+    const char* message;
+  } cases[] = {
+      {[&] {
+         FIXED_12 record;
+         return attempt(record, [&] { record.make_from_pointer(native); });
+       },
+       "FIXED_12.make_from_pointer: the record owns its block"},
+      {[&] {
+         PROBE record;
+         record.members_ = {member("n", MEMBER_KIND::INTEGER_32, 0, 2)};
+         return attempt(record, [&] { record.make_from_pointer(native); });
+       },
+       "PROBE.make_from_pointer: the record owns its block"},
+      {[&] {
+         FIXED_12 record;
+         return attempt(record, [&] { record.make_from_pointer(record.c_pointer()); });
+       },
+       "FIXED_12.make_from_pointer: the record owns its block"},
+      {[&] {
+         auto array = create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make, DIMENSIONS{4});
+         return attempt(*array, [&] { array->make_from_pointer(native); });
+       },
+       "KV_NATURAL_8_ARRAY.make_from_pointer: the array owns its block"},
+      {[&] {
+         auto array = create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make, DIMENSIONS{4});
+         return attempt(*array, [&] { array->make_from_pointer_and_dimensions(native, DIMENSIONS{16}); });
+       },
+       "KV_NATURAL_8_ARRAY.make_from_pointer_and_dimensions: the array owns its block"},
+      {[&] {
+         auto array = create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make, DIMENSIONS{4});
+         return attempt(*array, [&] { array->make(DIMENSIONS{8}); });
+       },
+       "KV_NATURAL_8_ARRAY.make: the array owns its block"},
+      {[&] {
+         auto matrix = create<KV_ARRAY_ARRAY<uint8_t>>(&KV_ARRAY_ARRAY<uint8_t>::make, DIMENSIONS{2, 2});
+         return attempt(*matrix, [&] { matrix->make_from_pointer_and_dimensions(native, DIMENSIONS{4, 4}); });
+       },
+       "KV_ARRAY_ARRAY [NATURAL_8].make_from_pointer_and_dimensions: the array owns its block"},
+  };
+  for (const auto& c : cases) {
+    const OUTCOME o = c.try_again();
+    EXPECT_EQ(o.message, c.message);
+    EXPECT_TRUE(o.unchanged) << c.message;
+  }
+  EXPECT_EQ(native[0], 5);
 }
 
 // ---------------------------------------------------------------------------------------------

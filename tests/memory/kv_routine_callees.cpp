@@ -1,5 +1,20 @@
 #include "kv_routine_callees.h"
 
+#include <cstring>
+
+namespace {
+
+void keep_by_value(const void* record, size_t size, int32_t after, double real) {
+  KV_TEST_RECEIVED& r = kv_test_received;
+  ++r.calls;
+  std::memcpy(r.by_value, record, size);
+  r.by_value_size = size;
+  r.by_value_after = after;
+  r.by_value_real = real;
+}
+
+}  // namespace
+
 extern "C" {
 
 KV_TEST_RECEIVED kv_test_received;
@@ -68,6 +83,19 @@ void* kv_test_record_40(int32_t before, KV_TEST_RECORD_40 record, int32_t after)
   r.record_40 = record;
   return &r.record_40;
 }
+
+#define KEEP_BY_VALUE(NAME, RECORD) \
+  void NAME(RECORD record, int32_t after, double real) { keep_by_value(&record, sizeof record, after, real); }
+KEEP_BY_VALUE(kv_test_doubles, KV_TEST_DOUBLES)
+KEEP_BY_VALUE(kv_test_float_int, KV_TEST_FLOAT_INT)
+KEEP_BY_VALUE(kv_test_int_float_double, KV_TEST_INT_FLOAT_DOUBLE)
+KEEP_BY_VALUE(kv_test_float_double, KV_TEST_FLOAT_DOUBLE)
+KEEP_BY_VALUE(kv_test_tagged_point, KV_TEST_TAGGED_POINT)
+KEEP_BY_VALUE(kv_test_floats_double, KV_TEST_FLOATS_DOUBLE)
+KEEP_BY_VALUE(kv_test_wide, KV_TEST_WIDE)
+KEEP_BY_VALUE(kv_test_bits_float_double, KV_TEST_BITS_FLOAT_DOUBLE)
+KEEP_BY_VALUE(kv_test_three_bytes, KV_TEST_THREE_BYTES)
+#undef KEEP_BY_VALUE
 
 void* kv_test_marker(void) {
   ++kv_test_received.calls;

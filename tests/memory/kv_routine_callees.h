@@ -16,6 +16,56 @@ struct KV_TEST_RECORD_40 {
   uint64_t words[5];
 };
 
+// Records that the C calling convention passes by the classes of their members.
+struct KV_TEST_DOUBLES {  // two SSE eightbytes
+  double a;
+  double b;
+};
+struct KV_TEST_FLOAT_INT {  // one integer eightbyte
+  float f;
+  int32_t i;
+};
+struct KV_TEST_INT_FLOAT_DOUBLE {  // integer, then SSE
+  int32_t i;
+  float f;
+  double d;
+};
+struct KV_TEST_FLOAT_DOUBLE {  // SSE with padding, then SSE
+  float f;
+  double d;
+};
+struct KV_TEST_POINT {
+  float x;
+  float y;
+};
+struct KV_TEST_TAGGED_POINT {  // integer (the tag and x), then SSE (y)
+  int32_t tag;
+  KV_TEST_POINT point;
+};
+struct KV_TEST_FLOATS_DOUBLE {  // an array member: SSE, SSE
+  float v[2];
+  double d;
+};
+struct KV_TEST_WIDE {  // 40 bytes, passed in memory
+  double d;
+  int32_t i;
+  float f;
+  int16_t s[4];
+  void* p;
+  double e;
+};
+struct KV_TEST_BITS_FLOAT_DOUBLE {  // integer (the bit fields and f), then SSE
+  uint32_t flags : 5;
+  uint32_t mode : 3;
+  float f;
+  double d;
+};
+struct KV_TEST_THREE_BYTES {
+  uint8_t a;
+  uint8_t b;
+  uint8_t c;
+};
+
 struct KV_TEST_RECEIVED {
   int32_t calls;
   uint8_t n8;
@@ -35,6 +85,11 @@ struct KV_TEST_RECEIVED {
   int32_t after;
   KV_TEST_RECORD_16 record_16;
   KV_TEST_RECORD_40 record_40;
+  // What a callee of a record by value got: the record's bytes and the two arguments after it.
+  unsigned char by_value[40];
+  size_t by_value_size;
+  int32_t by_value_after;
+  double by_value_real;
 };
 
 extern KV_TEST_RECEIVED kv_test_received;
@@ -54,6 +109,16 @@ void* kv_test_addresses(const void* a, const void* b, const void* c, const void*
 // Copy the record they received; give the copy's address.
 void* kv_test_record_16(int32_t before, KV_TEST_RECORD_16 record, int32_t after);
 void* kv_test_record_40(int32_t before, KV_TEST_RECORD_40 record, int32_t after);
+// Keep the record they received and the arguments after it in `by_value...`.
+void kv_test_doubles(KV_TEST_DOUBLES record, int32_t after, double real);
+void kv_test_float_int(KV_TEST_FLOAT_INT record, int32_t after, double real);
+void kv_test_int_float_double(KV_TEST_INT_FLOAT_DOUBLE record, int32_t after, double real);
+void kv_test_float_double(KV_TEST_FLOAT_DOUBLE record, int32_t after, double real);
+void kv_test_tagged_point(KV_TEST_TAGGED_POINT record, int32_t after, double real);
+void kv_test_floats_double(KV_TEST_FLOATS_DOUBLE record, int32_t after, double real);
+void kv_test_wide(KV_TEST_WIDE record, int32_t after, double real);
+void kv_test_bits_float_double(KV_TEST_BITS_FLOAT_DOUBLE record, int32_t after, double real);
+void kv_test_three_bytes(KV_TEST_THREE_BYTES record, int32_t after, double real);
 // Gives the address of `kv_test_received`.
 void* kv_test_marker(void);
 // Records a byte count and gives the address of `kv_test_received`, allocating nothing.

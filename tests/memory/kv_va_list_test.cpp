@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,25 @@ TEST(VaList, NoVariableArguments) {
   EXPECT_EQ(list->byte_offset(), std::vector<int32_t>{0});
   EXPECT_EQ(list->va_list(), nullptr);
   EXPECT_EQ(list->c_pointer(), nullptr);
+}
+
+// Start indexes outside 1 to the count + 1 and the null address are refused when the list is
+// made, before anything is laid out or read.
+TEST(VaList, StartIndexOutsideTheArgumentsAndTheNullAddressAreRefused) {
+  const Ref<TUPLE> args = TUPLE::of(int32_t{1}, int32_t{2});
+  const struct {
+    std::function<void()> make_and_use;
+    const char* message;
+  } cases[] = {
+      {[&] { (void)list_of(args, 4)->va_list(); }, "KV_VA_LIST.make_from_args: va_start_index 4 outside 1 to 3"},
+      {[&] { (void)list_of(args, 5)->va_list(); }, "KV_VA_LIST.make_from_args: va_start_index 5 outside 1 to 3"},
+      {[&] { (void)list_of(args, 0)->byte_offset(); }, "KV_VA_LIST.make_from_args: va_start_index 0 outside 1 to 3"},
+      {[&] { (void)list_of(TUPLE::of(), -1)->c_pointer(); },
+       "KV_VA_LIST.make_from_args: va_start_index -1 outside 1 to 1"},
+      {[] { (void)create<KV_VA_LIST>(&KV_VA_LIST::make_from_pointer, nullptr)->c_pointer(); },
+       "KV_VA_LIST.make_from_pointer: null address"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(raised(c.make_and_use).message(), c.message);
 }
 
 TEST(VaList, Real96IsCopiedByteForByte) {

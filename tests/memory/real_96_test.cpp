@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/tuple.h"
+
 using memory::REAL_96;
 
 namespace {
@@ -138,6 +140,26 @@ TEST(Real96, NativeLongDoubleTakesTheTenValueBytes) {
   EXPECT_EQ(bytes_of(r), encoding(0x9000000000000000u, 0xC000, 0xABCD));  // bytes 10 and 11 are kept
   EXPECT_EQ(value_of(ONE_AND_A_HALF).to_native(), 1.5L);
   EXPECT_EQ(value_of(encoding(0xC000000000000000u, 0x3FFF, 0xFFFF)).to_native(), 1.5L);
+}
+
+// Tuples hold REAL_96 values boxed; they compare by the values, each with a buffer of its own.
+TEST(Real96, BoxedInTuplesComparesAsNumbers) {
+  const struct {
+    BYTES a;
+    BYTES b;
+    bool equal;
+  } cases[] = {
+      {ONE_AND_A_HALF, ONE_AND_A_HALF, true},
+      {ONE_AND_A_HALF, encoding(0xC000000000000000u, 0x3FFF, 0xBEEF), true},  // bytes 10 and 11 differ
+      {encoding(0, 0), MINUS_ZERO, true},
+      {ONE_AND_A_HALF, MINUS_TWO_AND_A_QUARTER, false},
+      {QUIET_NAN, QUIET_NAN, false},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const auto a = runtime::TUPLE::of(value_of(cases[k].a), int32_t{7});
+    const auto b = runtime::TUPLE::of(value_of(cases[k].b), int32_t{7});
+    EXPECT_EQ(a->is_equal(*b), cases[k].equal) << "case " << k;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,9 +99,11 @@ TEST(RefCounted, ReferenceFromABorrowedObjectCountsAndLeakGivesItUp) {
   Ref<NODE> owner = adopt_ref(new NODE(&log));
   NODE& borrowed = *owner;
   {
-    Ref<NODE> second(borrowed);
-    RefPtr<NODE> third(&borrowed);
+    Ref<NODE> second = runtime::counted_ref(borrowed);
+    RefPtr<NODE> third = runtime::counted_ptr(&borrowed);
+    RefPtr<NODE> none = runtime::counted_ptr<NODE>(nullptr);
     EXPECT_EQ(owner->ref_count(), 3u);
+    EXPECT_FALSE(none);
   }
   Ref<NODE> extra = owner;
   NODE* raw = extra.leak();  // the count stays: the reference now belongs to `raw`
@@ -116,6 +120,58 @@ TEST(RefCounted, CopyOfAnObjectIsANewObjectWithACountOfItsOwn) {
   NODE copy(*a);  // a value copy, as views are copied
   EXPECT_EQ(copy.ref_count(), 1u);
   EXPECT_EQ(a->ref_count(), 2u);
+}
+
+// Objects that live in place: on the stack, and inside another object.
+struct HOLDER {
+  explicit HOLDER(std::vector<std::string>* log) : node(log) {}
+  NODE node;
+};
+
+TEST(RefCounted, InPlaceObjectWhoseCountedReferencesAreGoneDiesQuietly) {
+  std::vector<std::string> log;
+  {
+    NODE on_stack(&log);
+    { Ref<NODE> counted = runtime::counted_ref(on_stack); }
+    EXPECT_EQ(on_stack.ref_count(), 1u);
+  }
+  EXPECT_EQ(log, std::vector<std::string>{"NODE"});
+}
+
+// A counted reference that outlives its in-place object stops the process when the object dies,
+// before the reference can be used.
+TEST(RefCountedDeathTest, InPlaceObjectDyingWithCountedReferencesLeftStopsTheProcess) {
+  std::vector<std::string> log;
+  const struct {
+    const char* where;
+    const char* left;
+    std::function<void()> keep_past_its_life;
+  } cases[] = {
+      {"stack, Ref", "1",
+       [&] {
+         std::optional<Ref<NODE>> kept;
+         NODE on_stack(&log);
+         kept.emplace(runtime::counted_ref(on_stack));
+       }},
+      {"stack, RefPtr", "1",
+       [&] {
+         RefPtr<ANY> kept;
+         NODE on_stack(&log);
+         kept = runtime::counted_ptr(&on_stack);
+       }},
+      {"member, two references", "2",
+       [&] {
+         RefPtr<NODE> first;
+         RefPtr<NODE> second;
+         HOLDER holder(&log);
+         first = runtime::counted_ptr(&holder.node);
+         second = first;
+       }},
+  };
+  for (const auto& c : cases)
+    EXPECT_DEATH(c.keep_past_its_life(),
+                 std::string("REF_COUNTED: object destroyed with counted references left \\(") + c.left + "\\)")
+        << c.where;
 }
 
 }  // namespace

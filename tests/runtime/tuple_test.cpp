@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/comparable.h"
 #include "runtime/routine.h"
 
 using runtime::ANY;
@@ -118,6 +119,44 @@ TEST(Tuple, EqualityComparesItemByItem) {
   EXPECT_FALSE(a->is_equal(*TUPLE::of(int32_t{1}, account)));
   EXPECT_FALSE(a->is_equal(*TUPLE::of(uint32_t{1})));
   EXPECT_FALSE(a->is_equal(*account));
+}
+
+// A value type whose equality is not that of its bits: angles equal modulo a full turn.
+class ANGLE : public runtime::COMPARABLE<ANGLE> {
+ public:
+  explicit ANGLE(int32_t degrees = 0) : degrees_(degrees) {}
+  static TYPE_DESCRIPTION describe_type() {
+    return {"ANGLE", {}, {type_id_of<ANY>()}, nullptr, ITEM_CODE::REFERENCE};
+  }
+  [[nodiscard]] bool is_equal(const ANGLE& other) const { return turned(degrees_) == turned(other.degrees_); }
+  [[nodiscard]] bool is_less(const ANGLE& other) const { return turned(degrees_) < turned(other.degrees_); }
+
+ private:
+  static int32_t turned(int32_t degrees) { return ((degrees % 360) + 360) % 360; }
+  int32_t degrees_;
+};
+
+TEST(Tuple, BoxedValuesCompareByTheirValues) {
+  const struct {
+    const char* what;
+    Ref<TUPLE> a;
+    Ref<TUPLE> b;
+    bool equal;
+  } cases[] = {
+      {"equal strings", TUPLE::of(std::string("text"), uint32_t{1}), TUPLE::of(std::string("text"), uint32_t{1}), true},
+      {"empty strings", TUPLE::of(std::string()), TUPLE::of(std::string()), true},
+      {"other strings", TUPLE::of(std::string("text")), TUPLE::of(std::string("Text")), false},
+      {"string and void", TUPLE::of(std::string("text")), TUPLE::of(RefPtr<runtime::BOX<std::string>>()), false},
+      {"the type's own equality", TUPLE::of(ANGLE(10)), TUPLE::of(ANGLE(370)), true},
+      {"unequal by the type's equality", TUPLE::of(ANGLE(10)), TUPLE::of(ANGLE(20)), false},
+      // A box of another value type is never equal, whatever it holds.
+      {"string and angle", TUPLE::of(RefPtr<ANY>(runtime::box(std::string("10")))),
+       TUPLE::of(RefPtr<ANY>(runtime::box(ANGLE(10)))), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.a->is_equal(*c.b), c.equal) << c.what;
+    EXPECT_EQ(c.b->is_equal(*c.a), c.equal) << c.what;
+  }
 }
 
 TEST(Routine, ProcedureWithBoundValueAndOpenOperands) {

@@ -16,7 +16,7 @@ template <class SELF, bool IS_UNION = false>
 class MIRRORED_RECORD : public memory::KV_UTILITIES, public memory::KV_CLASS {
  public:
   // Creation over existing memory: a view of the record at `p`.
-  void make_from_pointer(void* p) override { internal_c_pointer_ = p; }
+  void make_from_pointer(void* p) override { become_view(p); }
   // Creation with a block of its own (not zero-filled).
   void make() {
     internal_c_pointer_ = std::malloc(static_cast<size_t>(SELF::size));
