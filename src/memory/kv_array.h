@@ -7,6 +7,7 @@
 #include <string>
 
 #include "memory/kv_pointer.h"
+#include "runtime/casting.h"
 
 namespace memory {
 
@@ -83,9 +84,10 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
 
   // Same address; or an array of the same element type with as many elements and the same bytes.
   [[nodiscard]] bool is_equal(const ANY& other) const override {
-    const auto* pointer = dynamic_cast<const KV_POINTER_ANY*>(&other);
+    const auto* pointer = runtime::dyn_cast<KV_POINTER_ANY>(&other);
     if (!pointer) return false;
     if (pointer->c_pointer() == this->c_pointer_) return true;
+    // The array classes of one element type have no kind of their own.
     const auto* array = dynamic_cast<const KV_ARRAY*>(&other);
     if (!array || array->total_count_ != total_count_) return false;
     const size_t bytes = static_cast<size_t>(total_count_) * static_cast<size_t>(this->element_size());

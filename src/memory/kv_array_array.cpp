@@ -22,7 +22,7 @@ int32_t* element_type_cache() {
 ARRAY_ROW_CLASS look_up_row_class(TYPE_ID element_type) {
   const TYPE_ID row_class = KV_UTILITIES::effective_type_id(false, element_type);
   Ref<KV_POINTER_ANY> raw = runtime::new_raw_object<KV_POINTER_ANY>(row_class);
-  auto* row = dynamic_cast<KV_ARRAY_ANY*>(raw.ptr());
+  KV_ARRAY_ANY* row = raw->as_array();
   if (!row) runtime::raise_void_target();
   int32_t size = raw->element_size();
   if (size == 0) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "runtime/any.h"
+#include "runtime/casting.h"
 
 namespace memory {
 
@@ -31,9 +33,8 @@ struct ELEMENT_VALUE {
 // The part of KV_POINTER [G] that does not depend on G.
 class KV_POINTER_ANY : public ANY {
  public:
-  static constexpr uint32_t kind_bit = 1u << 0;
+  RUNTIME_KIND(KV_POINTER_ANY, 1u << 0)
   KV_POINTER_ANY() { add_kind_bits(kind_bit); }
-  static bool classof(const ANY* object) { return (object->kind_bits() & kind_bit) != 0; }
 
   [[nodiscard]] int32_t byte_count() const { return byte_count_; }
   [[nodiscard]] void* c_pointer() const { return c_pointer_; }
@@ -60,6 +61,7 @@ class KV_POINTER_ANY : public ANY {
 
   // This object as an array, or null.
   [[nodiscard]] virtual const KV_ARRAY_ANY* as_array() const { return nullptr; }
+  [[nodiscard]] KV_ARRAY_ANY* as_array() { return const_cast<KV_ARRAY_ANY*>(std::as_const(*this).as_array()); }
 
   // `size` for `operation`, which divides by it or steps by it: a size of 0 or less raises an
   // exception naming the class and the operation.

@@ -75,12 +75,12 @@ void write_field(const ANY& object, int32_t i, T& attribute, const FIELD_VALUE& 
       attribute = nullptr;
       return;
     }
-    auto* target = dynamic_cast<TARGET*>(v->ptr());
+    auto* target = kind_cast<TARGET>(v->ptr());
     if (!target) raise_field_mismatch(object, i, type_name_of<TARGET>());
     attribute = counted_ptr(target);
   } else {
     const RefPtr<ANY>* v = std::get_if<RefPtr<ANY>>(&value);
-    const auto* boxed = v ? dynamic_cast<const BOX<T>*>(v->ptr()) : nullptr;
+    const auto* boxed = v ? kind_cast<BOX<T>>(v->ptr()) : nullptr;
     if (!boxed) raise_field_mismatch(object, i, type_name_of<T>());
     attribute = boxed->item();
   }

@@ -36,6 +36,7 @@ class MIRRORED_RECORD : public memory::KV_UTILITIES, public memory::KV_CLASS {
   // Makes this record a copy of `other`'s bytes in a block of its own; addresses inside the record
   // are copied as they are.
   void copy(const memory::ANY& other) override {
+    // The record classes share KV_CLASS's kind; only the dynamic type tells them apart.
     const auto& source = dynamic_cast<const SELF&>(other);
     make();
     std::memcpy(internal_c_pointer_, source.c_pointer(), static_cast<size_t>(SELF::size));
