@@ -42,17 +42,10 @@ template <class T>
 concept BASIC_FIELD = IS_ALTERNATIVE<T, FIELD_VALUE>::value && !std::is_same_v<T, RefPtr<ANY>>;
 
 template <class T>
-struct REFERENCE_FIELD : std::false_type {};
-template <class T>
-struct REFERENCE_FIELD<RefPtr<T>> : std::true_type {
-  using TARGET = T;
-};
-
-template <class T>
 FIELD_VALUE read_field(const T& attribute) {
   if constexpr (BASIC_FIELD<T>) {
     return attribute;
-  } else if constexpr (REFERENCE_FIELD<T>::value) {
+  } else if constexpr (IS_REF<T>::value) {
     return RefPtr<ANY>(attribute);
   } else {
     static_assert(std::is_class_v<T>, "a reflected attribute is a basic value, a RefPtr or a value type");
@@ -66,8 +59,9 @@ void write_field(const ANY& object, int32_t i, T& attribute, const FIELD_VALUE& 
     const T* v = std::get_if<T>(&value);
     if (!v) raise_field_mismatch(object, i, type_name_of<T>());
     attribute = *v;
-  } else if constexpr (REFERENCE_FIELD<T>::value) {
-    using TARGET = typename REFERENCE_FIELD<T>::TARGET;
+  } else if constexpr (IS_REF<T>::value) {
+    using TARGET = typename IS_REF<T>::TARGET;
+    static_assert(std::is_same_v<T, RefPtr<TARGET>>, "a reference attribute may be void: a RefPtr");
     static_assert(std::is_base_of_v<ANY, TARGET>, "a reference attribute refers to objects");
     const RefPtr<ANY>* v = std::get_if<RefPtr<ANY>>(&value);
     if (!v) raise_field_mismatch(object, i, type_name_of<TARGET>());
