@@ -14,6 +14,7 @@
 #include "memory/real_96.h"
 #include "runtime/box.h"
 #include "runtime/casting.h"
+#include "runtime/creation.h"
 #include "runtime/fields.h"
 
 namespace memory {
@@ -199,7 +200,7 @@ void KV_CLASS::copy_field_from_c(const KV_STRUCTURE_FIELD& member) {
     }
     case MEMBER_KIND::VA_LIST: {
       void* address = member_address(member, sizeof(void*), operation);
-      Ref<KV_VA_LIST> list = create<KV_VA_LIST>(&KV_VA_LIST::make_from_pointer, address);
+      Ref<KV_VA_LIST> list = runtime::create<KV_VA_LIST>(&KV_VA_LIST::make_from_pointer, address);
       set_field(index, RefPtr<ANY>(std::move(list)));
       return;
     }

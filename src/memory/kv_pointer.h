@@ -113,20 +113,4 @@ P pointer_further(const KV_POINTER_ANY& from, int32_t n, int32_t size) {
 // The dimension list of the arrays: item k (from 1) is dimension k.
 using DIMENSIONS = std::vector<int32_t>;
 
-// A new heap object of class T, made by its creation procedure `creation` with `args`.
-template <class T, class CREATION, class... ARGS>
-Ref<T> create(CREATION creation, ARGS&&... args) {
-  Ref<T> object = runtime::adopt_ref(new T);
-  ((*object).*creation)(std::forward<ARGS>(args)...);
-  return object;
-}
-
-// A new object of class T as a value (for views that nobody tells apart by identity).
-template <class T, class CREATION, class... ARGS>
-T created(CREATION creation, ARGS&&... args) {
-  T object;
-  (object.*creation)(std::forward<ARGS>(args)...);
-  return object;
-}
-
 }  // namespace memory

@@ -15,6 +15,7 @@
 #include "memory/kv_va_list.h"
 #include "memory/real_96.h"
 #include "runtime/casting.h"
+#include "runtime/creation.h"
 
 namespace memory {
 
@@ -135,7 +136,7 @@ Ref<KV_POINTER_ANY> KV_ROUTINE::call_function(const TUPLE& args) {
   if (!routine_) {
     void* result = nullptr;
     ffi_execute(args, &ffi_type_pointer, &result);
-    return create<KV_VOID_POINTER>(&KV_VOID_POINTER::make_from_pointer, result);
+    return runtime::create<KV_VOID_POINTER>(&KV_VOID_POINTER::make_from_pointer, result);
   }
   const auto& registry = TYPE_REGISTRY::instance();
   RefPtr<runtime::ROUTINE> f;

@@ -13,9 +13,12 @@
 
 #include "container_test_records.h"
 #include "memory/kv_va_list.h"
+#include "runtime/creation.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using runtime::type_id_of;
 
 namespace {

@@ -11,9 +11,12 @@
 #include <limits>
 
 #include "memory/kv_typed_pointer.h"
+#include "runtime/creation.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 using runtime::type_id_of;

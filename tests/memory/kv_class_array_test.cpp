@@ -10,10 +10,13 @@
 #include "container_test_records.h"
 #include "memory/kv_array_array.h"
 #include "memory/kv_structure.h"
+#include "runtime/creation.h"
 #include "runtime/fields.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using container_test::SIZE_LOOKUP_RECORD;
 using container_test::TEST_RECORD;
 

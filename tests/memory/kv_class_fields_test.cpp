@@ -5,10 +5,12 @@
 
 #include "memory/kv_typed_pointer.h"
 #include "memory/real_96.h"
+#include "runtime/creation.h"
 #include "runtime/fields.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 using runtime::FIELD_VALUE;

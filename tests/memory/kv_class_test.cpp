@@ -15,10 +15,13 @@
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_va_list.h"
 #include "memory/real_96.h"
+#include "runtime/creation.h"
 #include "runtime/fields.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 using runtime::FIELD_VALUE;

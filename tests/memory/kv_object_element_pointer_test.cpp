@@ -14,8 +14,11 @@
 #include "memory/kv_routine_pointer.h"
 #include "memory/kv_utilities.h"
 #include "memory/kv_va_list_pointer.h"
+#include "runtime/creation.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using runtime::type_id_of;
 
 namespace {

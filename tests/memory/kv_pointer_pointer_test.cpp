@@ -6,8 +6,11 @@
 
 #include "container_test_records.h"
 #include "memory/kv_pointer_array.h"
+#include "runtime/creation.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using container_test::NAME_LOOKUP_RECORD;
 using container_test::TEST_RECORD;
 

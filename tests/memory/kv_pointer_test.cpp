@@ -8,10 +8,13 @@
 
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_void_pointer.h"
+#include "runtime/creation.h"
 #include "runtime/tuple.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 

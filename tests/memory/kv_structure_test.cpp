@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "memory/kv_structure.h"
+#include "runtime/creation.h"
 
 using namespace memory;
+using runtime::create;
 
 namespace {
 

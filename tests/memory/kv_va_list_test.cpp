@@ -12,9 +12,11 @@
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_void_pointer.h"
 #include "memory/real_96.h"
+#include "runtime/creation.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 using runtime::TUPLE;

@@ -6,6 +6,7 @@
 #include "arithmetic/mpz/p_realloc_static.h"
 #include "arithmetic/mpz_ref.h"
 #include "arithmetic/tmp_scratch.h"
+#include "runtime/creation.h"
 
 namespace arithmetic {
 
@@ -71,7 +72,7 @@ void shift_two_limbs(BASE& b, LIMB_ARRAY& two_limbs) {
   }
   two_limbs.set_i_th(b.blimb, 0);
   two_limbs.set_i_th(bsecond, 1);
-  b.bp = memory::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, two_limbs);
+  b.bp = runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, two_limbs);
   b.blimb = bsecond;
 }
 
