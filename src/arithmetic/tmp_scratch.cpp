@@ -1,5 +1,7 @@
 #include "arithmetic/tmp_scratch.h"
 
+#include <array>
+
 #include "memory/kv_class_pointer.h"
 #include "runtime/creation.h"
 
@@ -19,8 +21,7 @@ TMP_SCRATCH::~TMP_SCRATCH() {
 
 void TMP_SCRATCH::open() {
   factory_.emplace();
-  static const memory::DIMENSIONS one_header{1};
-  chain_head_ = runtime::create<TMP_CHAIN_HEAD>(&TMP_CHAIN_HEAD::make, one_header);
+  chain_head_ = runtime::create<TMP_CHAIN_HEAD>(&TMP_CHAIN_HEAD::make, std::array{1});
   chain_head_->set_item(runtime::create<memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>>(
       &memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>::make_from_pointer, nullptr));
   is_open_ = true;

@@ -1,5 +1,7 @@
 #include "memory/kv_array_array.h"
 
+#include <array>
+
 #include "memory/kv_utilities.h"
 #include "memory/type_table.h"
 
@@ -29,7 +31,7 @@ ARRAY_ROW_CLASS look_up_row_class(TYPE_ID element_type) {
     // A row class that settles its element size in its creation (records, further dimensions):
     // create an empty row, whose address is never read. Two dimensions, so that a row of further
     // dimensions takes them too.
-    row->make_from_pointer_and_dimensions(reinterpret_cast<void*>(uintptr_t{1}), DIMENSIONS{0, 0});
+    row->make_from_pointer_and_dimensions(reinterpret_cast<void*>(uintptr_t{1}), std::array{0, 0});
     size = raw->element_size();
   }
   return {row_class, size};

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <utility>
-#include <vector>
+#include <span>
 
 #include "runtime/any.h"
 #include "runtime/casting.h"
@@ -110,7 +110,7 @@ P pointer_further(const KV_POINTER_ANY& from, int32_t n, int32_t size) {
   return result;
 }
 
-// The dimension list of the arrays: item k (from 1) is dimension k.
-using DIMENSIONS = std::vector<int32_t>;
+// The dimension list of the arrays, borrowed by a creation: item k (from 1) is dimension k.
+using DIMENSIONS = std::span<const int32_t>;
 
 }  // namespace memory

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "arithmetic/mpz/p_aors_static.h"
 #include "arithmetic/mpz/p_aors_ui_static.h"
@@ -338,7 +339,7 @@ TEST(MpzDifferential, PowUi) {
     } else {
       if (b_value.size == 0) continue;  // mpz_n_pow_ui wants a nonzero top limb
       LIMB_ARRAY limbs;
-      limbs.make(memory::DIMENSIONS{static_cast<int32_t>(b_value.limbs.size())});
+      limbs.make(std::array{static_cast<int32_t>(b_value.limbs.size())});
       for (size_t k = 0; k < b_value.limbs.size(); ++k) limbs.set_i_th(b_value.limbs[k], static_cast<int32_t>(k));
       arithmetic::P_N_POW_UI_STATIC::mpz_n_pow_ui(
           *r, runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, limbs), b_value.size, e);

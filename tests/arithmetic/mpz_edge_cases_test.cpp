@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "arithmetic/mpz/p_aors_static.h"
 #include "arithmetic/mpz/p_aors_ui_static.h"
@@ -632,7 +634,7 @@ TEST(MpzPowUi, InLimbPowersAskForFiveLimbs) {
 TEST(MpzPowUi, NPowUiOnALimbVector) {
   // Exponent 0 is 1 even for an empty base; the sign of bsize is the base's sign.
   arithmetic::LIMB_ARRAY limbs;
-  limbs.make(memory::DIMENSIONS{2});
+  limbs.make(std::array{2});
   limbs.set_i_th(3, 0);
   limbs.set_i_th(1, 1);  // 2^64 + 3
   const auto bp = runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, limbs);

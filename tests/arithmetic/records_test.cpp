@@ -3,6 +3,7 @@
 // entries read GMP's own table.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -101,7 +102,7 @@ TEST(IntegerRecord, LimbPointerIsNewOnEveryReadWithTheExtentMarker) {
 
   // Any typed pointer or array may be stored.
   memory::KV_NATURAL_8_ARRAY bytes;
-  bytes.make({16});
+  bytes.make(std::array{16});
   view.set_mp_d(bytes);
   EXPECT_EQ(view.mp_d().c_pointer(), bytes.c_pointer());
   EXPECT_EQ(view.mp_d().byte_count(), memory::EXTENT_MARKER);

@@ -1,5 +1,7 @@
 #include "arithmetic/mpz/p_gmp_impl_static.h"
 
+#include <array>
+
 #include "arithmetic/gmp_natives.h"
 #include "runtime/creation.h"
 
@@ -47,9 +49,8 @@ void P_GMP_IMPL_STATIC::__gmp_divide_by_zero() {
 }
 
 Ref<memory::KV_CLASS_ARRAY<PD_BASES>> P_GMP_IMPL_STATIC::mp_bases() {
-  static const memory::DIMENSIONS table_entries{257};
   return runtime::create<memory::KV_CLASS_ARRAY<PD_BASES>>(
-      &memory::KV_CLASS_ARRAY<PD_BASES>::make_from_pointer_and_dimensions, native::mp_bases(), table_entries);
+      &memory::KV_CLASS_ARRAY<PD_BASES>::make_from_pointer_and_dimensions, native::mp_bases(), std::array{257});
 }
 
 memory::KV_ROUTINE P_GMP_IMPL_STATIC::__gmp_allocate_func() { return routine_on(native::allocate_func()); }

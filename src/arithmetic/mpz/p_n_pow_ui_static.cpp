@@ -1,5 +1,6 @@
 #include "arithmetic/mpz/p_n_pow_ui_static.h"
 
+#include <array>
 #include <utility>
 
 #include "arithmetic/mpz/p_gmp_static.h"
@@ -32,9 +33,9 @@ struct ZEROS {
 // shifted two-limb base and the arrays through which the exponent's parity is taken.
 struct LOCALS {
   LOCALS() {
-    two_limbs.make(memory::DIMENSIONS{2});
-    parity_word.make(memory::DIMENSIONS{1});
-    parity_bit.make(memory::DIMENSIONS{1});
+    two_limbs.make(std::array{2});
+    parity_word.make(std::array{1});
+    parity_bit.make(std::array{1});
   }
   LIMB_ARRAY two_limbs;
   memory::KV_NATURAL_32_ARRAY parity_word;

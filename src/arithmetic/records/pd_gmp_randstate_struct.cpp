@@ -1,5 +1,7 @@
 #include "arithmetic/records/pd_gmp_randstate_struct.h"
 
+#include <array>
+
 #include "runtime/creation.h"
 
 namespace arithmetic {
@@ -8,7 +10,7 @@ const memory::Ref<memory::KV_CLASS_ARRAY<PD_MPZ_STRUCT>>& PD_GMP_RANDSTATE_STRUC
   return mp_seed_.get([this] {
     return runtime::create<memory::KV_CLASS_ARRAY<PD_MPZ_STRUCT>>(
         &memory::KV_CLASS_ARRAY<PD_MPZ_STRUCT>::make_from_pointer_and_dimensions,
-        static_cast<char*>(c_pointer()) + seed_offset, memory::DIMENSIONS{1});
+        static_cast<char*>(c_pointer()) + seed_offset, std::array{1});
   });
 }
 
