@@ -103,7 +103,6 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
                 static_cast<size_t>(this->total_count_) * static_cast<size_t>(element_size_));
   }
 
-  // The type id of the row class.
   [[nodiscard]] TYPE_ID element_type_id() const { return element_type_id_; }
   // The dimensions after the first: the dimension list of every row.
   [[nodiscard]] const std::vector<int32_t>& subarray_dimensions() const { return subarray_dimensions_; }

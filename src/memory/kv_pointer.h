@@ -39,7 +39,6 @@ class KV_POINTER_ANY : public ANY {
   [[nodiscard]] int32_t byte_count() const { return byte_count_; }
   [[nodiscard]] void* c_pointer() const { return c_pointer_; }
 
-  // Creation operations.
   virtual void make_from_pointer(void* p);
   virtual void make_from_pointer_and_count(void* p, int32_t n);
   // The cast: the extent carries over in bytes (an array's whole extent when it has one).

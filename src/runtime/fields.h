@@ -24,9 +24,7 @@
 namespace runtime {
 
 // Raises the exception for field i of `object` whose value is not of the type `expected`.
-// `expected` is taken by value: naming `object`'s type may register it, which moves the names that
-// the registry handed out before.
-[[noreturn]] inline void raise_field_mismatch(const ANY& object, int32_t i, std::string expected) {
+[[noreturn]] inline void raise_field_mismatch(const ANY& object, int32_t i, const std::string& expected) {
   raise(object.type_name() + ": field " + std::to_string(i) + " is not " + expected);
 }
 
