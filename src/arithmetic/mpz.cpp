@@ -1,5 +1,7 @@
 #include "arithmetic/mpz.h"
 
+#include "runtime/creation.h"
+
 #include <cstdlib>
 
 namespace arithmetic {
@@ -62,7 +64,7 @@ MPZ MPZ::quotient_natural(uint32_t n) const {
 
 std::string MPZ::out() const {
   const auto text = mpz_get_str(
-      memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), 10, *mpz_);
+      runtime::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), 10, *mpz_);
   std::string result = string_from_c(text);
   std::free(text.c_pointer());
   return result;

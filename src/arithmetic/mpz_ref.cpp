@@ -1,10 +1,11 @@
 #include "arithmetic/mpz_ref.h"
 
+#include <array>
+
 namespace arithmetic {
 
 void MPZ_REF::make() {
-  static const memory::DIMENSIONS one_record{1};
-  KV_CLASS_ARRAY<PD_MPZ_STRUCT>::make(one_record);
+  KV_CLASS_ARRAY<PD_MPZ_STRUCT>::make(std::array{1});
   mpz_init(*this);
 }
 

@@ -6,6 +6,7 @@
 #include "arithmetic/mpz/p_init_static.h"
 #include "arithmetic/records/pd_mpz_struct.h"
 #include "memory/kv_class_array.h"
+#include "runtime/creation.h"
 
 namespace arithmetic {
 
@@ -21,7 +22,7 @@ class MPZ_REF final : public memory::KV_CLASS_ARRAY<PD_MPZ_STRUCT>, public P_INI
 
   // One zero-filled record, then `mpz_init`: the variable holds 0.
   void make();
-  static Ref<MPZ_REF> new_zero() { return memory::create<MPZ_REF>(static_cast<void (MPZ_REF::*)()>(&MPZ_REF::make)); }
+  static Ref<MPZ_REF> new_zero() { return runtime::create<MPZ_REF>(static_cast<void (MPZ_REF::*)()>(&MPZ_REF::make)); }
 
  private:
   // The array's creation by dimensions is no creation of a variable, which is one initialised

@@ -1,13 +1,16 @@
 #include "arithmetic/tmp_scratch.h"
 
+#include <array>
+
 #include "memory/kv_class_pointer.h"
+#include "runtime/creation.h"
 
 namespace arithmetic {
 
 namespace {
 
 LIMB_POINTER as_limbs(const memory::KV_POINTER_ANY& p) {
-  return memory::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, p);
+  return runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, p);
 }
 
 }  // namespace
@@ -18,9 +21,8 @@ TMP_SCRATCH::~TMP_SCRATCH() {
 
 void TMP_SCRATCH::open() {
   factory_.emplace();
-  static const memory::DIMENSIONS one_header{1};
-  chain_head_ = memory::create<TMP_CHAIN_HEAD>(&TMP_CHAIN_HEAD::make, one_header);
-  chain_head_->set_item(memory::create<memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>>(
+  chain_head_ = runtime::create<TMP_CHAIN_HEAD>(&TMP_CHAIN_HEAD::make, std::array{1});
+  chain_head_->set_item(runtime::create<memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>>(
       &memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>::make_from_pointer, nullptr));
   is_open_ = true;
 }

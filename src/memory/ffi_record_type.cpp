@@ -6,6 +6,7 @@
 
 #include "memory/kv_array.h"
 #include "memory/kv_structure.h"
+#include "runtime/casting.h"
 
 namespace memory {
 
@@ -102,12 +103,12 @@ std::vector<FFI_RECORD_TYPE::PART> FFI_RECORD_TYPE::parts_of(const KV_CLASS& rec
     const runtime::FIELD_VALUE value = record.field(member->internal_index());
     const auto* reference = std::get_if<RefPtr<ANY>>(&value);
     const ANY* object = reference ? reference->ptr() : nullptr;
-    if (const auto* nested = dynamic_cast<const KV_CLASS*>(object); nested && kind == MEMBER_KIND::RECORD) {
+    if (const auto* nested = runtime::dyn_cast<KV_CLASS>(object); nested && kind == MEMBER_KIND::RECORD) {
       parts.push_back({member->c_offset(), struct_of(*nested), 1});
       continue;
     }
-    const auto* pointer = dynamic_cast<const KV_POINTER_ANY*>(object);
-    const auto* array = dynamic_cast<const KV_ARRAY_ANY*>(object);
+    const auto* pointer = runtime::dyn_cast<KV_POINTER_ANY>(object);
+    const KV_ARRAY_ANY* array = pointer ? pointer->as_array() : nullptr;
     if (kind != MEMBER_KIND::ARRAY || !pointer || !array || array->total_count() == EXTENT_MARKER) continue;
     ffi_type* type = element_type(registry.parameter_as(object->dynamic_type_id(), "KV_ARRAY"));
     if (type && type->size == static_cast<size_t>(pointer->element_size()))
@@ -129,7 +130,7 @@ ffi_type* FFI_RECORD_TYPE::element_type(runtime::TYPE_ID type) {
     ANY* raw = registry.new_raw(type);
     if (!raw) return nullptr;
     const Ref<ANY> record = runtime::adopt_ref(raw);
-    return struct_of(dynamic_cast<const KV_CLASS&>(*record));
+    return struct_of(runtime::cast<KV_CLASS>(*record));
   }
   return nullptr;  // REAL_96 elements are bytes
 }

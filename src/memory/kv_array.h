@@ -2,18 +2,20 @@
 // owns it. An owner frees its block once, in its release step; a view never frees anything.
 #pragma once
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "memory/kv_pointer.h"
+#include "runtime/casting.h"
 
 namespace memory {
 
 namespace detail {
 // Item 1 of the dimension list `d` given to the creation `operation` of `array`: the element
 // count. An empty list and a negative count are refused.
-inline int32_t element_count(const ANY& array, const char* operation, const DIMENSIONS& d) {
+inline int32_t element_count(const ANY& array, const char* operation, DIMENSIONS d) {
   if (d.empty()) runtime::raise(array.type_name() + "." + operation + ": empty dimension list");
   if (d[0] < 0) runtime::raise(array.type_name() + "." + operation + ": negative count " + std::to_string(d[0]));
   return d[0];
@@ -28,7 +30,7 @@ class KV_ARRAY_ANY {
   [[nodiscard]] int32_t total_count() const { return total_count_; }
   // A view of d[1] elements at `p` (given by KV_ARRAY [G]); reached here by record members whose
   // array class is known only by its type id.
-  virtual void make_from_pointer_and_dimensions(void* p, const DIMENSIONS& d) = 0;
+  virtual void make_from_pointer_and_dimensions(void* p, DIMENSIONS d) = 0;
 
  protected:
   bool is_allocated_memory_ = false;
@@ -52,7 +54,7 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
   // empty list, a negative count and a block that cannot be had are refused, and so is every
   // creation of an array that owns its block already (it would leak the block, or free memory that
   // it does not own, and views of its block would dangle).
-  virtual void make(const DIMENSIONS& d) {
+  virtual void make(DIMENSIONS d) {
     const int32_t n = detail::element_count(*this, "make", d);
     refuse_if_owner("make");
     void* block = std::calloc(static_cast<size_t>(n), static_cast<size_t>(this->element_size()));
@@ -70,7 +72,7 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
     total_count_ = EXTENT_MARKER;
   }
   // A view of d[1] elements at `p`. An empty list and a negative count are refused.
-  virtual void make_from_pointer_and_dimensions(void* p, const DIMENSIONS& d) {
+  virtual void make_from_pointer_and_dimensions(void* p, DIMENSIONS d) {
     const int32_t n = detail::element_count(*this, "make_from_pointer_and_dimensions", d);
     refuse_if_owner("make_from_pointer_and_dimensions");
     this->byte_count_ = static_cast<int32_t>(static_cast<uint32_t>(n) * static_cast<uint32_t>(this->element_size()));
@@ -83,9 +85,10 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
 
   // Same address; or an array of the same element type with as many elements and the same bytes.
   [[nodiscard]] bool is_equal(const ANY& other) const override {
-    const auto* pointer = dynamic_cast<const KV_POINTER_ANY*>(&other);
+    const auto* pointer = runtime::dyn_cast<KV_POINTER_ANY>(&other);
     if (!pointer) return false;
     if (pointer->c_pointer() == this->c_pointer_) return true;
+    // The array classes of one element type have no kind of their own.
     const auto* array = dynamic_cast<const KV_ARRAY*>(&other);
     if (!array || array->total_count_ != total_count_) return false;
     const size_t bytes = static_cast<size_t>(total_count_) * static_cast<size_t>(this->element_size());
@@ -97,7 +100,7 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
   void copy(const ANY& other) override {
     const auto& source = dynamic_cast<const KV_ARRAY&>(other);
     if (source.total_count_ == EXTENT_MARKER) runtime::raise(this->type_name() + ".copy: the array has no extent");
-    make(DIMENSIONS{source.total_count_});
+    make(std::array{source.total_count_});
     // An empty source may have no block at all; there is nothing to copy then.
     const size_t bytes = static_cast<size_t>(total_count_) * static_cast<size_t>(this->element_size());
     if (bytes > 0) std::memcpy(this->c_pointer_, source.c_pointer(), bytes);

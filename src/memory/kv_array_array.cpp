@@ -1,5 +1,7 @@
 #include "memory/kv_array_array.h"
 
+#include <array>
+
 #include "memory/kv_utilities.h"
 #include "memory/type_table.h"
 
@@ -22,14 +24,14 @@ int32_t* element_type_cache() {
 ARRAY_ROW_CLASS look_up_row_class(TYPE_ID element_type) {
   const TYPE_ID row_class = KV_UTILITIES::effective_type_id(false, element_type);
   Ref<KV_POINTER_ANY> raw = runtime::new_raw_object<KV_POINTER_ANY>(row_class);
-  auto* row = dynamic_cast<KV_ARRAY_ANY*>(raw.ptr());
+  KV_ARRAY_ANY* row = raw->as_array();
   if (!row) runtime::raise_void_target();
   int32_t size = raw->element_size();
   if (size == 0) {
     // A row class that settles its element size in its creation (records, further dimensions):
     // create an empty row, whose address is never read. Two dimensions, so that a row of further
     // dimensions takes them too.
-    row->make_from_pointer_and_dimensions(reinterpret_cast<void*>(uintptr_t{1}), DIMENSIONS{0, 0});
+    row->make_from_pointer_and_dimensions(reinterpret_cast<void*>(uintptr_t{1}), std::array{0, 0});
     size = raw->element_size();
   }
   return {row_class, size};

@@ -54,7 +54,7 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
   // The allocating creation: a zero-filled block of all elements for the dimensions `d`, the first
   // dimension first. Refused as `make_from_pointer_and_dimensions` is, and when the block cannot be
   // had.
-  void make(const DIMENSIONS& d) override {
+  void make(DIMENSIONS d) override {
     set_dimensions(nullptr, d, "make");
     void* block = std::calloc(static_cast<size_t>(this->total_count_), static_cast<size_t>(element_size_));
     if (!block && this->total_count_ > 0 && element_size_ > 0) runtime::raise_no_more_memory();
@@ -64,7 +64,7 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
   // A view of the array with the dimensions `d` at `p`, with an empty row cache. `d` needs at
   // least two dimensions, none negative, whose product (the element count) fits in 32 bits; an
   // array that owns its block is refused, as in KV_ARRAY.
-  void make_from_pointer_and_dimensions(void* p, const DIMENSIONS& d) override {
+  void make_from_pointer_and_dimensions(void* p, DIMENSIONS d) override {
     set_dimensions(p, d, "make_from_pointer_and_dimensions");
   }
   // Refused: the dimensions are not known from an address alone.
@@ -96,17 +96,16 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
   // same dimensions and an empty row cache.
   void copy(const ANY& other) override {
     const auto& source = dynamic_cast<const KV_ARRAY_ARRAY&>(other);
-    DIMENSIONS d{static_cast<int32_t>(source.subarray_cache_.size())};
+    std::vector<int32_t> d{static_cast<int32_t>(source.subarray_cache_.size())};
     d.insert(d.end(), source.subarray_dimensions_.begin(), source.subarray_dimensions_.end());
     make(d);
     std::memcpy(this->c_pointer_, source.c_pointer_,
                 static_cast<size_t>(this->total_count_) * static_cast<size_t>(element_size_));
   }
 
-  // The type id of the row class.
   [[nodiscard]] TYPE_ID element_type_id() const { return element_type_id_; }
   // The dimensions after the first: the dimension list of every row.
-  [[nodiscard]] const DIMENSIONS& subarray_dimensions() const { return subarray_dimensions_; }
+  [[nodiscard]] const std::vector<int32_t>& subarray_dimensions() const { return subarray_dimensions_; }
   // Row i once it has been read, void before.
   [[nodiscard]] const std::vector<RefPtr<ROW>>& subarray_cache() const { return subarray_cache_; }
 
@@ -120,7 +119,7 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
  private:
   // The creations' common part: the dimensions `d` and the address `p`, refused as
   // `make_from_pointer_and_dimensions` says, on behalf of the creation `operation`.
-  void set_dimensions(void* p, const DIMENSIONS& d, const char* operation) {
+  void set_dimensions(void* p, DIMENSIONS d, const char* operation) {
     const std::string refusal = this->type_name() + "." + operation + ": ";
     if (d.size() < 2) runtime::raise(refusal + "fewer than two dimensions");
     int64_t total = 1;
@@ -148,7 +147,7 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
 
   TYPE_ID element_type_id_ = 0;
   int32_t element_size_ = 0;
-  DIMENSIONS subarray_dimensions_;
+  std::vector<int32_t> subarray_dimensions_;
   // Filled by the reads of `i_th`; the rows are views and free nothing.
   mutable std::vector<RefPtr<ROW>> subarray_cache_;
 };

@@ -13,6 +13,8 @@
 #include "memory/plain_element.h"
 #include "memory/real_96.h"
 #include "runtime/box.h"
+#include "runtime/casting.h"
+#include "runtime/creation.h"
 #include "runtime/fields.h"
 
 namespace memory {
@@ -48,7 +50,7 @@ constexpr int32_t last_bit_field_kind = static_cast<int32_t>(MEMBER_KIND::NATURA
 // The REAL_96 that a field value holds (a reference to a boxed REAL_96), or null.
 const REAL_96* real_96_of(const FIELD_VALUE& value) {
   const auto* reference = std::get_if<RefPtr<ANY>>(&value);
-  const auto* boxed = reference ? dynamic_cast<const runtime::BOX<REAL_96>*>(reference->ptr()) : nullptr;
+  const auto* boxed = reference ? runtime::dyn_cast<runtime::BOX<REAL_96>>(reference->ptr()) : nullptr;
   return boxed ? &boxed->item() : nullptr;
 }
 
@@ -151,16 +153,14 @@ void KV_CLASS::copy_field_to_c(const KV_STRUCTURE_FIELD& member) {
     }
     case MEMBER_KIND::VA_LIST: {
       const RefPtr<ANY> attribute = reference_attribute(member);
-      auto* list = dynamic_cast<KV_VA_LIST*>(attribute.ptr());
-      if (!list) runtime::raise_void_target();
-      store_address(member_address(member, sizeof(void*), operation), list->c_pointer());
+      auto& list = runtime::cast_or_raise_void_target<KV_VA_LIST>(attribute.ptr());
+      store_address(member_address(member, sizeof(void*), operation), list.c_pointer());
       return;
     }
     case MEMBER_KIND::POINTER: {
       const RefPtr<ANY> attribute = reference_attribute(member);
-      const auto* pointer = dynamic_cast<const KV_POINTER_ANY*>(attribute.ptr());
-      if (!pointer) runtime::raise_void_target();
-      store_address(member_address(member, sizeof(void*), operation), pointer->c_pointer());
+      const auto& pointer = runtime::cast_or_raise_void_target<KV_POINTER_ANY>(attribute.ptr());
+      store_address(member_address(member, sizeof(void*), operation), pointer.c_pointer());
       return;
     }
     case MEMBER_KIND::ARRAY: return;  // `copy_fields_to_c` treats array members.
@@ -200,7 +200,7 @@ void KV_CLASS::copy_field_from_c(const KV_STRUCTURE_FIELD& member) {
     }
     case MEMBER_KIND::VA_LIST: {
       void* address = member_address(member, sizeof(void*), operation);
-      Ref<KV_VA_LIST> list = create<KV_VA_LIST>(&KV_VA_LIST::make_from_pointer, address);
+      Ref<KV_VA_LIST> list = runtime::create<KV_VA_LIST>(&KV_VA_LIST::make_from_pointer, address);
       set_field(index, RefPtr<ANY>(std::move(list)));
       return;
     }
@@ -214,9 +214,7 @@ void KV_CLASS::copy_field_from_c(const KV_STRUCTURE_FIELD& member) {
     case MEMBER_KIND::RECORD: {
       if (!internal_c_pointer_) refuse_without_block(operation);
       const RefPtr<ANY> attribute = reference_attribute(member);
-      auto* record = dynamic_cast<KV_CLASS*>(attribute.ptr());
-      if (!record) runtime::raise_void_target();
-      record->copy_fields_from_c();
+      runtime::cast_or_raise_void_target<KV_CLASS>(attribute.ptr()).copy_fields_from_c();
       return;
     }
     default: runtime::raise_unmatched_value();
@@ -246,24 +244,23 @@ void KV_CLASS::copy_bit_field_from_c(const KV_STRUCTURE_FIELD& member) {
 
 void KV_CLASS::copy_array_to_c(const KV_STRUCTURE_FIELD& member) {
   const RefPtr<ANY> attribute = reference_attribute(member);
-  const auto* pointer = dynamic_cast<const KV_POINTER_ANY*>(attribute.ptr());
-  const auto* array = dynamic_cast<const KV_ARRAY_ANY*>(attribute.ptr());
-  if (!pointer || !array) runtime::raise_void_target();
+  const auto& pointer = runtime::cast_or_raise_void_target<KV_POINTER_ANY>(attribute.ptr());
+  const KV_ARRAY_ANY* array = pointer.as_array();
+  if (!array) runtime::raise_void_target();
   // An array without an extent would have 2147483647 elements to copy.
   if (array->total_count() < 0 || array->total_count() == EXTENT_MARKER)
     runtime::raise(type_name() + ": array member " + member.name() + " has no extent");
-  const int64_t width = int64_t{pointer->element_size()} * array->total_count();
-  std::memcpy(member_address(member, width, "copy_fields_to_c"), pointer->c_pointer(), static_cast<size_t>(width));
+  const int64_t width = int64_t{pointer.element_size()} * array->total_count();
+  std::memcpy(member_address(member, width, "copy_fields_to_c"), pointer.c_pointer(), static_cast<size_t>(width));
   // The former array keeps its own block until it is released.
   make_array_view(member);
 }
 
 void KV_CLASS::copy_record_to_c(const KV_STRUCTURE_FIELD& member) {
   const RefPtr<ANY> attribute = reference_attribute(member);
-  auto* record = dynamic_cast<KV_CLASS*>(attribute.ptr());
-  if (!record) runtime::raise_void_target();
-  const void* block = record->c_pointer();
-  const int32_t width = record->structure_size();
+  auto& record = runtime::cast_or_raise_void_target<KV_CLASS>(attribute.ptr());
+  const void* block = record.c_pointer();
+  const int32_t width = record.structure_size();
   char* address = member_address(member, width, "copy_field_to_c");
   if (block == address) return;  // Already a view of the member.
   std::memcpy(address, block, static_cast<size_t>(width));
@@ -272,7 +269,7 @@ void KV_CLASS::copy_record_to_c(const KV_STRUCTURE_FIELD& member) {
 
 void KV_CLASS::make_array_view(const KV_STRUCTURE_FIELD& member) {
   Ref<KV_POINTER_ANY> view = runtime::new_raw_object<KV_POINTER_ANY>(member.object_type_id());
-  auto* array = dynamic_cast<KV_ARRAY_ANY*>(view.ptr());
+  KV_ARRAY_ANY* array = view->as_array();
   if (!array) runtime::raise_void_target();
   array->make_from_pointer_and_dimensions(member_address(member), member.dimensions());
   set_field(member.internal_index(), RefPtr<ANY>(std::move(view)));

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "memory/kv_pointer.h"
+#include "runtime/casting.h"
 
 namespace memory {
 
@@ -20,9 +21,8 @@ class KV_STRUCTURE_FIELD;
 
 class KV_CLASS : public ANY {
  public:
-  static constexpr uint32_t kind_bit = 1u << 1;
+  RUNTIME_KIND(KV_CLASS, 1u << 1)
   KV_CLASS() { add_kind_bits(kind_bit); }
-  static bool classof(const ANY* object) { return (object->kind_bits() & kind_bit) != 0; }
   // A moved record takes over the block and its ownership; the moved-from record has no block.
   KV_CLASS(KV_CLASS&& other) noexcept;
   KV_CLASS(const KV_CLASS&) = delete;

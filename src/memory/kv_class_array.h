@@ -18,12 +18,12 @@ class KV_CLASS_ARRAY : public KV_CLASS_POINTER_ACCESS<KV_ARRAY<G>, G> {
   RUNTIME_TYPE(KV_CLASS_ARRAY)
 
   // The allocating creation: d[1] zero-filled records.
-  void make(const DIMENSIONS& d) override {
+  void make(DIMENSIONS d) override {
     this->init_element_type();
     KV_ARRAY<G>::make(d);
   }
   // A view of d[1] records at `p`.
-  void make_from_pointer_and_dimensions(void* p, const DIMENSIONS& d) override {
+  void make_from_pointer_and_dimensions(void* p, DIMENSIONS d) override {
     this->init_element_type();
     KV_ARRAY<G>::make_from_pointer_and_dimensions(p, d);
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "memory/kv_array.h"
+#include "runtime/casting.h"
 
 namespace memory {
 
@@ -33,7 +34,7 @@ void KV_POINTER_ANY::make_null() {
 }
 
 bool KV_POINTER_ANY::is_equal(const ANY& other) const {
-  const auto* pointer = dynamic_cast<const KV_POINTER_ANY*>(&other);
+  const auto* pointer = runtime::dyn_cast<KV_POINTER_ANY>(&other);
   return pointer && pointer->c_pointer_ == c_pointer_;
 }
 
@@ -47,7 +48,7 @@ void KV_POINTER_ANY::refuse_element_size(const char* operation, int32_t size) co
 }
 
 void KV_POINTER_ANY::copy(const ANY& other) {
-  const auto& pointer = dynamic_cast<const KV_POINTER_ANY&>(other);
+  const auto& pointer = runtime::cast<KV_POINTER_ANY>(other);
   byte_count_ = pointer.byte_count_;
   c_pointer_ = pointer.c_pointer_;
 }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <utility>
+#include <span>
 
 #include "runtime/any.h"
+#include "runtime/casting.h"
 
 namespace memory {
 
@@ -31,14 +33,12 @@ struct ELEMENT_VALUE {
 // The part of KV_POINTER [G] that does not depend on G.
 class KV_POINTER_ANY : public ANY {
  public:
-  static constexpr uint32_t kind_bit = 1u << 0;
+  RUNTIME_KIND(KV_POINTER_ANY, 1u << 0)
   KV_POINTER_ANY() { add_kind_bits(kind_bit); }
-  static bool classof(const ANY* object) { return (object->kind_bits() & kind_bit) != 0; }
 
   [[nodiscard]] int32_t byte_count() const { return byte_count_; }
   [[nodiscard]] void* c_pointer() const { return c_pointer_; }
 
-  // Creation operations.
   virtual void make_from_pointer(void* p);
   virtual void make_from_pointer_and_count(void* p, int32_t n);
   // The cast: the extent carries over in bytes (an array's whole extent when it has one).
@@ -60,6 +60,7 @@ class KV_POINTER_ANY : public ANY {
 
   // This object as an array, or null.
   [[nodiscard]] virtual const KV_ARRAY_ANY* as_array() const { return nullptr; }
+  [[nodiscard]] KV_ARRAY_ANY* as_array() { return const_cast<KV_ARRAY_ANY*>(std::as_const(*this).as_array()); }
 
   // `size` for `operation`, which divides by it or steps by it: a size of 0 or less raises an
   // exception naming the class and the operation.
@@ -108,23 +109,7 @@ P pointer_further(const KV_POINTER_ANY& from, int32_t n, int32_t size) {
   return result;
 }
 
-// The dimension list of the arrays: item k (from 1) is dimension k.
-using DIMENSIONS = std::vector<int32_t>;
-
-// A new heap object of class T, made by its creation procedure `creation` with `args`.
-template <class T, class CREATION, class... ARGS>
-Ref<T> create(CREATION creation, ARGS&&... args) {
-  Ref<T> object = runtime::adopt_ref(new T);
-  ((*object).*creation)(std::forward<ARGS>(args)...);
-  return object;
-}
-
-// A new object of class T as a value (for views that nobody tells apart by identity).
-template <class T, class CREATION, class... ARGS>
-T created(CREATION creation, ARGS&&... args) {
-  T object;
-  (object.*creation)(std::forward<ARGS>(args)...);
-  return object;
-}
+// The dimension list of the arrays, borrowed by a creation: item k (from 1) is dimension k.
+using DIMENSIONS = std::span<const int32_t>;
 
 }  // namespace memory

@@ -19,12 +19,12 @@ class KV_POINTER_ARRAY final : public KV_POINTER_POINTER_ACCESS<KV_ARRAY<KV_POIN
   RUNTIME_TYPE(KV_POINTER_ARRAY)
 
   // The allocating creation: d[1] null addresses.
-  void make(const DIMENSIONS& d) override {
+  void make(DIMENSIONS d) override {
     this->init_element_type();
     KV_ARRAY<KV_POINTER<G>>::make(d);
   }
   // A view of d[1] addresses at `p`.
-  void make_from_pointer_and_dimensions(void* p, const DIMENSIONS& d) override {
+  void make_from_pointer_and_dimensions(void* p, DIMENSIONS d) override {
     this->init_element_type();
     KV_ARRAY<KV_POINTER<G>>::make_from_pointer_and_dimensions(p, d);
   }

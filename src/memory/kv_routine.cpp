@@ -15,6 +15,7 @@
 #include "memory/kv_va_list.h"
 #include "memory/real_96.h"
 #include "runtime/casting.h"
+#include "runtime/creation.h"
 
 namespace memory {
 
@@ -103,6 +104,7 @@ void KV_ROUTINE::make_from_pointer(void* p) { c_pointer_ = p; }
 
 void KV_ROUTINE::make_from_other(const KV_POINTER_ANY& other) {
   KV_POINTER_ANY::make_from_other(other);
+  // A class under the pointer family, without a kind of its own.
   const auto* routine_object = dynamic_cast<const KV_ROUTINE*>(&other);
   routine_ = routine_object ? routine_object->routine_ : nullptr;
 }
@@ -134,7 +136,7 @@ Ref<KV_POINTER_ANY> KV_ROUTINE::call_function(const TUPLE& args) {
   if (!routine_) {
     void* result = nullptr;
     ffi_execute(args, &ffi_type_pointer, &result);
-    return create<KV_VOID_POINTER>(&KV_VOID_POINTER::make_from_pointer, result);
+    return runtime::create<KV_VOID_POINTER>(&KV_VOID_POINTER::make_from_pointer, result);
   }
   const auto& registry = TYPE_REGISTRY::instance();
   RefPtr<runtime::ROUTINE> f;
@@ -142,9 +144,7 @@ Ref<KV_POINTER_ANY> KV_ROUTINE::call_function(const TUPLE& args) {
   Ref<const TUPLE> operands = create_args(args);
   if (!f) runtime::raise_void_target();
   RefPtr<ANY> result = f->call(*operands);
-  auto* pointer = dynamic_cast<KV_POINTER_ANY*>(result.ptr());
-  if (!pointer) runtime::raise_void_target();
-  return runtime::counted_ref(*pointer);
+  return runtime::counted_ref(runtime::cast_or_raise_void_target<KV_POINTER_ANY>(result.ptr()));
 }
 
 void KV_ROUTINE::call_procedure(const TUPLE& args) {
@@ -191,7 +191,7 @@ void KV_ROUTINE::ffi_execute(const TUPLE& args, ffi_type* result_type, void* res
         } else if (auto* list = runtime::dyn_cast<KV_VA_LIST>(object)) {
           data.cell(i).address = list->c_pointer();
           data.put(i, &ffi_type_pointer, &data.cell(i).address);
-        } else if (auto* real = dynamic_cast<runtime::BOX<REAL_96>*>(object)) {
+        } else if (auto* real = runtime::dyn_cast<runtime::BOX<REAL_96>>(object)) {
           data.cell(i).real = real->item().to_native();
           data.put(i, &ffi_type_longdouble, &data.cell(i).real);
         } else {
@@ -249,9 +249,7 @@ Ref<const TUPLE> KV_ROUTINE::create_args(const TUPLE& args) const {
     } else if (registry.conforms_to_class(t, "KV_POINTER")) {
       const TYPE_ID pointer_class = KV_UTILITIES::effective_type_id(true, registry.parameter_as(t, "KV_POINTER"));
       Ref<KV_POINTER_ANY> v = runtime::new_raw_object<KV_POINTER_ANY>(pointer_class);
-      const auto* other = dynamic_cast<const KV_POINTER_ANY*>(args.reference_item(i).ptr());
-      if (!other) runtime::raise_void_target();
-      v->make_from_other(*other);
+      v->make_from_other(runtime::cast_or_raise_void_target<KV_POINTER_ANY>(args.reference_item(i).ptr()));
       h->put_reference(RefPtr<ANY>(v), i);
     } else {
       runtime::raise(type_name() + ".create_args: " + registry.name(t));

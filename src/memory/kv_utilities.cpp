@@ -1,5 +1,6 @@
 #include "memory/kv_utilities.h"
 
+#include <array>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "memory/kv_routine_pointer.h"
 #include "memory/kv_va_list_pointer.h"
 #include "memory/kv_void_pointer.h"
+#include "runtime/creation.h"
 #include "runtime/once.h"
 
 namespace memory {
@@ -120,7 +122,7 @@ Ref<KV_INTEGER_8_ARRAY> KV_UTILITIES::string_literal(const std::string& s) {
   if (auto found = table.find(s); found != table.end()) return found->second;
   const auto count = static_cast<int32_t>(s.size());
   // count + 1 zero bytes: the last one stays 0 as the terminator.
-  auto array = create<KV_INTEGER_8_ARRAY>(&KV_INTEGER_8_ARRAY::make, DIMENSIONS{count + 1});
+  auto array = runtime::create<KV_INTEGER_8_ARRAY>(&KV_INTEGER_8_ARRAY::make, std::array{count + 1});
   if (array->is_null()) runtime::raise_no_more_memory();
   for (int32_t i = 0; i < count; ++i) array->set_i_th(static_cast<int8_t>(s[static_cast<size_t>(i)]), i);
   table.emplace(s, array);

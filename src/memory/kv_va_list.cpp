@@ -6,6 +6,7 @@
 #include <string>
 
 #include "memory/real_96.h"
+#include "runtime/casting.h"
 
 namespace memory {
 
@@ -18,7 +19,7 @@ std::vector<std::unique_ptr<char, decltype(&std::free)>>& packed_buffers() {
 }
 
 const REAL_96* real_96_of(const ANY* object) {
-  const auto* boxed = dynamic_cast<const runtime::BOX<REAL_96>*>(object);
+  const auto* boxed = runtime::dyn_cast<runtime::BOX<REAL_96>>(object);
   return boxed ? &boxed->item() : nullptr;
 }
 
@@ -66,7 +67,7 @@ int32_t KV_VA_LIST::argument_size(int32_t i, const char* refusal) const {
     case ITEM_CODE::NATURAL_8: return 1;
     case ITEM_CODE::REFERENCE: {
       const ANY* object = args_->reference_item(i).ptr();
-      if (dynamic_cast<const KV_POINTER_ANY*>(object)) return sizeof(void*);
+      if (runtime::isa<KV_POINTER_ANY>(object)) return sizeof(void*);
       if (real_96_of(object)) return REAL_96::byte_size;
       runtime::raise(refusal);
     }
@@ -80,7 +81,7 @@ void KV_VA_LIST::write_argument(int32_t i, char* destination) const {
     return;
   }
   const ANY* object = args_->reference_item(i).ptr();
-  if (const auto* pointer = dynamic_cast<const KV_POINTER_ANY*>(object)) {
+  if (const auto* pointer = runtime::dyn_cast<KV_POINTER_ANY>(object)) {
     void* address = pointer->c_pointer();
     std::memcpy(destination, &address, sizeof address);
   } else if (const REAL_96* real = real_96_of(object)) {

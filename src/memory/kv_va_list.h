@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "memory/kv_pointer.h"
+#include "runtime/casting.h"
 #include "runtime/once.h"
 #include "runtime/tuple.h"
 
@@ -15,9 +16,8 @@ namespace memory {
 
 class KV_VA_LIST final : public ANY {
  public:
-  static constexpr uint32_t kind_bit = 1u << 2;
+  RUNTIME_KIND(KV_VA_LIST, 1u << 2)
   KV_VA_LIST() { add_kind_bits(kind_bit); }
-  static bool classof(const ANY* object) { return (object->kind_bits() & kind_bit) != 0; }
 
   static TYPE_DESCRIPTION describe_type() {
     return runtime::describe_class<KV_VA_LIST>("KV_VA_LIST", {runtime::type_id_of<ANY>()});

@@ -1,12 +1,13 @@
 #include "memory/kv_va_list_pointer.h"
 
 #include "memory/plain_element.h"
+#include "runtime/creation.h"
 
 namespace memory {
 
 Ref<KV_VA_LIST> OBJECT_ELEMENT<KV_VA_LIST>::load(const void* address) {
   // The list reads its value from the address it is made on; it does not write there.
-  return create<KV_VA_LIST>(&KV_VA_LIST::make_from_pointer, const_cast<void*>(address));
+  return runtime::create<KV_VA_LIST>(&KV_VA_LIST::make_from_pointer, const_cast<void*>(address));
 }
 
 void OBJECT_ELEMENT<KV_VA_LIST>::store(void* address, const Ref<KV_VA_LIST>& v) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <variant>
 
+#include "runtime/casting.h"
 #include "runtime/exceptions.h"
 #include "runtime/ref_counted.h"
 #include "runtime/type_registry.h"
@@ -78,7 +79,7 @@ bool equal(const ANY* a, const ANY* b);
 template <class T>
 Ref<T> new_raw_object(TYPE_ID type) {
   ANY* object = TYPE_REGISTRY::instance().new_raw(type);
-  T* typed = dynamic_cast<T*>(object);
+  T* typed = kind_cast<T>(object);
   if (!typed) {
     if (object) object->unref();
     raise_void_target();

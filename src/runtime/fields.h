@@ -24,9 +24,7 @@
 namespace runtime {
 
 // Raises the exception for field i of `object` whose value is not of the type `expected`.
-// `expected` is taken by value: naming `object`'s type may register it, which moves the names that
-// the registry handed out before.
-[[noreturn]] inline void raise_field_mismatch(const ANY& object, int32_t i, std::string expected) {
+[[noreturn]] inline void raise_field_mismatch(const ANY& object, int32_t i, const std::string& expected) {
   raise(object.type_name() + ": field " + std::to_string(i) + " is not " + expected);
 }
 
@@ -42,17 +40,10 @@ template <class T>
 concept BASIC_FIELD = IS_ALTERNATIVE<T, FIELD_VALUE>::value && !std::is_same_v<T, RefPtr<ANY>>;
 
 template <class T>
-struct REFERENCE_FIELD : std::false_type {};
-template <class T>
-struct REFERENCE_FIELD<RefPtr<T>> : std::true_type {
-  using TARGET = T;
-};
-
-template <class T>
 FIELD_VALUE read_field(const T& attribute) {
   if constexpr (BASIC_FIELD<T>) {
     return attribute;
-  } else if constexpr (REFERENCE_FIELD<T>::value) {
+  } else if constexpr (IS_REF<T>::value) {
     return RefPtr<ANY>(attribute);
   } else {
     static_assert(std::is_class_v<T>, "a reflected attribute is a basic value, a RefPtr or a value type");
@@ -66,8 +57,9 @@ void write_field(const ANY& object, int32_t i, T& attribute, const FIELD_VALUE& 
     const T* v = std::get_if<T>(&value);
     if (!v) raise_field_mismatch(object, i, type_name_of<T>());
     attribute = *v;
-  } else if constexpr (REFERENCE_FIELD<T>::value) {
-    using TARGET = typename REFERENCE_FIELD<T>::TARGET;
+  } else if constexpr (IS_REF<T>::value) {
+    using TARGET = typename IS_REF<T>::TARGET;
+    static_assert(std::is_same_v<T, RefPtr<TARGET>>, "a reference attribute may be void: a RefPtr");
     static_assert(std::is_base_of_v<ANY, TARGET>, "a reference attribute refers to objects");
     const RefPtr<ANY>* v = std::get_if<RefPtr<ANY>>(&value);
     if (!v) raise_field_mismatch(object, i, type_name_of<TARGET>());
@@ -75,12 +67,12 @@ void write_field(const ANY& object, int32_t i, T& attribute, const FIELD_VALUE& 
       attribute = nullptr;
       return;
     }
-    auto* target = dynamic_cast<TARGET*>(v->ptr());
+    auto* target = kind_cast<TARGET>(v->ptr());
     if (!target) raise_field_mismatch(object, i, type_name_of<TARGET>());
     attribute = counted_ptr(target);
   } else {
     const RefPtr<ANY>* v = std::get_if<RefPtr<ANY>>(&value);
-    const auto* boxed = v ? dynamic_cast<const BOX<T>*>(v->ptr()) : nullptr;
+    const auto* boxed = v ? kind_cast<BOX<T>>(v->ptr()) : nullptr;
     if (!boxed) raise_field_mismatch(object, i, type_name_of<T>());
     attribute = boxed->item();
   }

@@ -154,4 +154,16 @@ RefPtr<T> counted_ptr(T* object) {
   return RefPtr<T>(typename RefPtr<T>::COUNT{}, object);
 }
 
+// Whether T is a counted reference (Ref or RefPtr), and to objects of which class.
+template <class T>
+struct IS_REF : std::false_type {};
+template <class T>
+struct IS_REF<Ref<T>> : std::true_type {
+  using TARGET = T;
+};
+template <class T>
+struct IS_REF<RefPtr<T>> : std::true_type {
+  using TARGET = T;
+};
+
 }  // namespace runtime

@@ -40,7 +40,7 @@ T operand(const TUPLE& operands, int32_t i) {
   if constexpr (IS_REF<T>::value) {
     using TARGET = typename IS_REF<T>::TARGET;
     // The operand tuple holds the object: the operand is one more counted reference to it.
-    auto* target = dynamic_cast<TARGET*>(operands.reference_item(i).ptr());
+    auto* target = kind_cast<TARGET>(operands.reference_item(i).ptr());
     if constexpr (std::is_same_v<T, Ref<TARGET>>) {
       if (!target) raise_void_target();
       return counted_ref(*target);

@@ -13,17 +13,6 @@
 
 namespace runtime {
 
-template <class T>
-struct IS_REF : std::false_type {};
-template <class T>
-struct IS_REF<Ref<T>> : std::true_type {
-  using TARGET = T;
-};
-template <class T>
-struct IS_REF<RefPtr<T>> : std::true_type {
-  using TARGET = T;
-};
-
 // The declared type of an item or operand of C++ type V: a reference's target type, ANY for a
 // void reference, POINTER for an address, else V's own type.
 template <class V>

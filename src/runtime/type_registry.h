@@ -88,7 +88,6 @@ TYPE_ID type_id_of() {
   return id;
 }
 
-// The name of the type of T.
 template <class T>
 const std::string& type_name_of() {
   return TYPE_REGISTRY::instance().name(type_id_of<T>());

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <random>
@@ -324,10 +325,10 @@ TEST(ParityMacro, FoldsTheTwoLowBytes) {
   };
   for (const auto& c : cases) {
     memory::KV_INTEGER_8_ARRAY p;
-    p.make({1});
+    p.make(std::array{1});
     p.set_item(-1);
     memory::KV_NATURAL_32_ARRAY n;
-    n.make({1});
+    n.make(std::array{1});
     n.set_item(c.n);
     arithmetic::ZEPHAR_ASSEMBLER::ulong_parity(p, n);
     EXPECT_EQ(p.item(), c.parity) << c.n;
@@ -339,9 +340,9 @@ TEST(ParityMacro, FoldsTheTwoLowBytes) {
 TEST(ParityMacro, AfterTheCallersFoldGivesTheParityOfTheWord) {
   std::mt19937 random(7);
   memory::KV_INTEGER_8_ARRAY p;
-  p.make({1});
+  p.make(std::array{1});
   memory::KV_NATURAL_32_ARRAY n;
-  n.make({1});
+  n.make(std::array{1});
   for (int round = 0; round < 1000; ++round) {
     const uint32_t x = random();
     n.set_item(x ^ (x >> 16));
@@ -425,7 +426,7 @@ TEST(NaturalNumberCalls, DivisionByOneLimbAndQuotients) {
 
 TEST(NaturalNumberCalls, DigitValuesOfGetStr) {
   memory::KV_NATURAL_8_ARRAY str;
-  str.make({64});
+  str.make(std::array{64});
   LIMBS u{0, 1};  // 2^64
   ASSERT_EQ(P_GMP_STATIC::mpn_get_str(str, 10, pointer_on(u), 2), 20u);
   std::string text;

@@ -6,6 +6,7 @@
 
 #include "arithmetic/mpz/p_realloc_static.h"
 #include "arithmetic/mpz_ref.h"
+#include "runtime/creation.h"
 
 namespace floor_test {
 
@@ -44,7 +45,7 @@ inline void* block_of(const MPZ_REF& x) { return x.item().mp_d().c_pointer(); }
 
 // A limb pointer on the first limb of a vector.
 inline LIMB_POINTER pointer_on(const mp_limb_t* limbs) {
-  return memory::created<LIMB_POINTER>(&LIMB_POINTER::make_from_pointer, const_cast<mp_limb_t*>(limbs));
+  return runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_pointer, const_cast<mp_limb_t*>(limbs));
 }
 inline LIMB_POINTER pointer_on(const LIMBS& limbs) { return pointer_on(limbs.data()); }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "arithmetic/mpz/p_aors_static.h"
 #include "arithmetic/mpz/p_aors_ui_static.h"
@@ -20,6 +21,7 @@
 #include "arithmetic/mpz/p_tdiv_q_static.h"
 #include "arithmetic/mpz/p_tdiv_q_ui_static.h"
 #include "mpz_test_support.h"
+#include "runtime/creation.h"
 
 namespace {
 
@@ -337,10 +339,10 @@ TEST(MpzDifferential, PowUi) {
     } else {
       if (b_value.size == 0) continue;  // mpz_n_pow_ui wants a nonzero top limb
       LIMB_ARRAY limbs;
-      limbs.make(memory::DIMENSIONS{static_cast<int32_t>(b_value.limbs.size())});
+      limbs.make(std::array{static_cast<int32_t>(b_value.limbs.size())});
       for (size_t k = 0; k < b_value.limbs.size(); ++k) limbs.set_i_th(b_value.limbs[k], static_cast<int32_t>(k));
       arithmetic::P_N_POW_UI_STATIC::mpz_n_pow_ui(
-          *r, memory::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, limbs), b_value.size, e);
+          *r, runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, limbs), b_value.size, e);
     }
     run.check(*r, expected, what);
     run.check_unchanged(*b, b_value, "b", what);
@@ -380,7 +382,7 @@ TEST(MpzDifferential, GetStr) {
     if (own_block) {
       log.clear();
       const memory::KV_INTEGER_8_POINTER result = arithmetic::P_GET_STR_STATIC::mpz_get_str(
-          memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), base, *x);
+          runtime::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), base, *x);
       text = static_cast<const char*>(result.c_pointer());
       const size_t block = log.block_size(result.c_pointer());
       // One block of the estimate (the text's size or one more), shrunk to the text's size.
@@ -404,7 +406,7 @@ TEST(MpzDifferential, GetStr) {
       const std::unique_ptr<int8_t[]> buffer(new int8_t[size]);
       std::fill(buffer.get(), buffer.get() + size, untouched);
       const memory::KV_INTEGER_8_POINTER result = arithmetic::P_GET_STR_STATIC::mpz_get_str(
-          memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, buffer.get()),
+          runtime::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, buffer.get()),
           base, *x);
       if (result.c_pointer() != buffer.get()) run.fail(what() + "\n  the result is not the caller's buffer");
       text.assign(reinterpret_cast<const char*>(buffer.get()), strnlen(reinterpret_cast<const char*>(buffer.get()), size));

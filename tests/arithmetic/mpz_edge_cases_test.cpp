@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "arithmetic/mpz/p_aors_static.h"
 #include "arithmetic/mpz/p_aors_ui_static.h"
@@ -20,6 +22,7 @@
 #include "arithmetic/mpz/p_tdiv_q_static.h"
 #include "arithmetic/mpz/p_tdiv_q_ui_static.h"
 #include "mpz_test_support.h"
+#include "runtime/creation.h"
 
 namespace {
 
@@ -631,10 +634,10 @@ TEST(MpzPowUi, InLimbPowersAskForFiveLimbs) {
 TEST(MpzPowUi, NPowUiOnALimbVector) {
   // Exponent 0 is 1 even for an empty base; the sign of bsize is the base's sign.
   arithmetic::LIMB_ARRAY limbs;
-  limbs.make(memory::DIMENSIONS{2});
+  limbs.make(std::array{2});
   limbs.set_i_th(3, 0);
   limbs.set_i_th(1, 1);  // 2^64 + 3
-  const auto bp = memory::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, limbs);
+  const auto bp = runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, limbs);
   Ref<MPZ_REF> r = variable("-99");
   arithmetic::P_N_POW_UI_STATIC::mpz_n_pow_ui(*r, bp, 0, 0);
   expect_holds(*r, "1", "empty base ^ 0");
@@ -773,7 +776,7 @@ OWN_BLOCK_TEXT text_in_own_block(const std::string& x, int32_t base) {
   Ref<MPZ_REF> variable_x = variable(x);
   MEMORY_LOG log;
   const memory::KV_INTEGER_8_POINTER result = arithmetic::P_GET_STR_STATIC::mpz_get_str(
-      memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), base, *variable_x);
+      runtime::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), base, *variable_x);
   if (result.is_null()) return {"", 0, log.events(), true};
   OWN_BLOCK_TEXT own{static_cast<const char*>(result.c_pointer()), log.block_size(result.c_pointer()), log.events()};
   oracle::gmp_free(result.c_pointer(), own.block_size);
@@ -824,7 +827,7 @@ TEST(MpzGetStr, BaseAbove62GivesNullAndAllocatesNothing) {
   MEMORY_LOG log;
   for (const int32_t base : {63, 64, 100}) {
     const memory::KV_INTEGER_8_POINTER result = arithmetic::P_GET_STR_STATIC::mpz_get_str(
-        memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), base, *x);
+        runtime::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), base, *x);
     EXPECT_TRUE(result.is_null()) << base;
   }
   EXPECT_TRUE(log.events().empty());
@@ -866,7 +869,7 @@ TEST(MpzGetStr, BasesOutsideTheRangeFollowGmp) {
       Ref<MPZ_REF> variable_x = variable(x);
       std::vector<int8_t> buffer(expected ? expected->size() + 2 : 80, 0x7F);
       const auto res_str =
-          memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, buffer.data());
+          runtime::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, buffer.data());
       const memory::KV_INTEGER_8_POINTER result = arithmetic::P_GET_STR_STATIC::mpz_get_str(res_str, base, *variable_x);
       if (expected) {
         EXPECT_EQ(result.c_pointer(), buffer.data()) << what;
@@ -912,7 +915,7 @@ TEST(MpzGetStr, EstimatesOfHugeValuesDoNotWrap) {
     log.refuse_all();
     const BOUND_OUTCOME outcome = outcome_of([&] {
       (void)arithmetic::P_GET_STR_STATIC::mpz_get_str(
-          memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), c.base, *x);
+          runtime::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_null), c.base, *x);
     });
     EXPECT_TRUE(outcome.refused) << what;
     ASSERT_EQ(log.events().size(), 1u) << what;
@@ -928,7 +931,7 @@ TEST(MpzGetStr, CallersBufferHoldsTheSignAndIsTheResult) {
   std::vector<int8_t> buffer(expected.size() + 1, 0x7F);
   MEMORY_LOG log;
   const auto res_str =
-      memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, buffer.data());
+      runtime::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, buffer.data());
   const memory::KV_INTEGER_8_POINTER result = arithmetic::P_GET_STR_STATIC::mpz_get_str(res_str, 10, *x);
   EXPECT_EQ(result.c_pointer(), buffer.data());
   EXPECT_EQ(buffer[0], '-');
@@ -954,7 +957,7 @@ TEST(MpzGetStr, LargeScratchCopiesComeFromGmpsChain) {
       std::vector<int8_t> buffer(oracle::sizeinbase(value, base) + 2);
       MEMORY_LOG log;
       arithmetic::P_GET_STR_STATIC::mpz_get_str(
-          memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, buffer.data()),
+          runtime::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, buffer.data()),
           base, *x);
       const auto& events = log.events();
       EXPECT_EQ(log.count(KIND::ALLOCATE), log.count(KIND::FREE)) << what;

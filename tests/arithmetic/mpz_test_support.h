@@ -13,6 +13,7 @@
 #include "arithmetic/mpz.h"
 #include "arithmetic/mpz_ref.h"
 #include "oracle.h"
+#include "runtime/creation.h"
 
 namespace mpz_test {
 
@@ -108,7 +109,7 @@ class SPARSE_LIMBS {
 
   [[nodiscard]] int32_t count() const { return count_; }
   [[nodiscard]] arithmetic::LIMB_POINTER pointer() const {
-    return memory::created<arithmetic::LIMB_POINTER>(&arithmetic::LIMB_POINTER::make_from_pointer, region_);
+    return runtime::created<arithmetic::LIMB_POINTER>(&arithmetic::LIMB_POINTER::make_from_pointer, region_);
   }
 
  private:

@@ -3,6 +3,7 @@
 // entries read GMP's own table.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "floor_test_support.h"
 #include "gmp_floor_support.h"
 #include "memory/kv_structure.h"
+#include "runtime/creation.h"
 #include "support/raised.h"
 
 using namespace floor_test;
@@ -44,8 +46,8 @@ T member_at(const void* record, size_t offset) {
 TEST(IntegerRecord, ViewsOnOneAddressShareTheMembers) {
   alignas(8) unsigned char record[PD_MPZ_STRUCT::size] = {};
   LIMBS limbs{1, 2};
-  PD_MPZ_STRUCT first = memory::created<PD_MPZ_STRUCT>(&PD_MPZ_STRUCT::make_from_pointer, record);
-  PD_MPZ_STRUCT second = memory::created<PD_MPZ_STRUCT>(&PD_MPZ_STRUCT::make_from_pointer, record);
+  PD_MPZ_STRUCT first = runtime::created<PD_MPZ_STRUCT>(&PD_MPZ_STRUCT::make_from_pointer, record);
+  PD_MPZ_STRUCT second = runtime::created<PD_MPZ_STRUCT>(&PD_MPZ_STRUCT::make_from_pointer, record);
   EXPECT_EQ(first.c_pointer(), record);
   EXPECT_FALSE(first.is_allocated_memory());
 
@@ -66,7 +68,7 @@ TEST(IntegerRecord, ReleasingAViewLeavesTheRecordAndItsLimbs) {
   void* const record = x->c_pointer();
   void* const block = block_of(*x);
   {
-    Ref<PD_MPZ_STRUCT> view = memory::create<PD_MPZ_STRUCT>(&PD_MPZ_STRUCT::make_from_pointer, record);
+    Ref<PD_MPZ_STRUCT> view = runtime::create<PD_MPZ_STRUCT>(&PD_MPZ_STRUCT::make_from_pointer, record);
     PD_MPZ_STRUCT other = x->item();
     EXPECT_EQ(view->mp_size(), -2);
     other.set_mp_size(2);
@@ -83,7 +85,7 @@ TEST(IntegerRecord, ReleasingAViewLeavesTheRecordAndItsLimbs) {
 TEST(IntegerRecord, LimbPointerIsNewOnEveryReadWithTheExtentMarker) {
   alignas(8) unsigned char record[PD_MPZ_STRUCT::size] = {};
   LIMBS limbs{4, 5, 6};
-  PD_MPZ_STRUCT view = memory::created<PD_MPZ_STRUCT>(&PD_MPZ_STRUCT::make_from_pointer, record);
+  PD_MPZ_STRUCT view = runtime::created<PD_MPZ_STRUCT>(&PD_MPZ_STRUCT::make_from_pointer, record);
   view.set_mp_d(pointer_on(limbs));
 
   LIMB_POINTER first = view.mp_d();
@@ -100,7 +102,7 @@ TEST(IntegerRecord, LimbPointerIsNewOnEveryReadWithTheExtentMarker) {
 
   // Any typed pointer or array may be stored.
   memory::KV_NATURAL_8_ARRAY bytes;
-  bytes.make({16});
+  bytes.make(std::array{16});
   view.set_mp_d(bytes);
   EXPECT_EQ(view.mp_d().c_pointer(), bytes.c_pointer());
   EXPECT_EQ(view.mp_d().byte_count(), memory::EXTENT_MARKER);

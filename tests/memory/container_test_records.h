@@ -7,6 +7,7 @@
 
 #include "memory/kv_class.h"
 #include "memory/kv_structure.h"
+#include "runtime/creation.h"
 
 namespace container_test {
 
@@ -22,7 +23,7 @@ class FIXED_SIZE_RECORD : public memory::KV_CLASS {
   void make_from_pointer(void* p) override { become_view(p); }
   [[nodiscard]] int32_t structure_size() const override { return SIZE; }
   [[nodiscard]] memory::Ref<memory::KV_STRUCTURE> structure() const override {
-    return memory::create<memory::KV_STRUCTURE>(&memory::KV_STRUCTURE::make_struct, memory::KV_STRUCTURE::FIELDS{});
+    return runtime::create<memory::KV_STRUCTURE>(&memory::KV_STRUCTURE::make_struct, memory::KV_STRUCTURE::FIELDS{});
   }
 
   [[nodiscard]] uint64_t word(int32_t k) const {

@@ -13,9 +13,12 @@
 
 #include "container_test_records.h"
 #include "memory/kv_va_list.h"
+#include "runtime/creation.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using runtime::type_id_of;
 
 namespace {
@@ -55,13 +58,13 @@ void expect_message(const std::function<void()>& operation, const std::string& m
 }
 
 TEST(ArrayArray, TwoDimensionsMakeOneZeroFilledBlock) {
-  auto matrix = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{2, 3});
+  auto matrix = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, std::array{2, 3});
   EXPECT_EQ(matrix->type_name(), "KV_ARRAY_ARRAY [INTEGER_32]");
   EXPECT_EQ(matrix->total_count(), 6);
   EXPECT_EQ(matrix->byte_count(), 8);  // rows × innermost element size, not the block's size
   EXPECT_EQ(matrix->count(), 2);
   EXPECT_EQ(matrix->element_size(), 4);
-  EXPECT_EQ(matrix->subarray_dimensions(), DIMENSIONS{3});
+  EXPECT_EQ(matrix->subarray_dimensions(), std::vector<int32_t>{3});
   EXPECT_EQ(matrix->element_type_id(), type_id_of<KV_INTEGER_32_ARRAY>());
   EXPECT_TRUE(matrix->is_allocated_memory());
   EXPECT_TRUE(all_zero(*matrix, 24));
@@ -71,7 +74,7 @@ TEST(ArrayArray, TwoDimensionsMakeOneZeroFilledBlock) {
 }
 
 TEST(ArrayArray, RowsAreKeptViewsIntoTheParentsBlock) {
-  auto matrix = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{2, 3});
+  auto matrix = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, std::array{2, 3});
   Ref<KV_ARRAY<int32_t>> row = matrix->i_th(1);
   EXPECT_EQ(row->dynamic_type_id(), type_id_of<KV_INTEGER_32_ARRAY>());
   EXPECT_EQ(row->c_pointer(), at(*matrix, 12));
@@ -93,19 +96,19 @@ TEST(ArrayArray, RowsAreKeptViewsIntoTheParentsBlock) {
 }
 
 TEST(ArrayArray, ThreeDimensionsHaveRowsOfTwoDimensions) {
-  auto cube = create<INTEGER_32_CUBE>(&INTEGER_32_CUBE::make, DIMENSIONS{2, 3, 4});
+  auto cube = create<INTEGER_32_CUBE>(&INTEGER_32_CUBE::make, std::array{2, 3, 4});
   EXPECT_EQ(cube->type_name(), "KV_ARRAY_ARRAY [KV_ARRAY [INTEGER_32]]");
   EXPECT_EQ(runtime::TYPE_REGISTRY::instance().name(cube->element_type_id()), "KV_ARRAY_ARRAY [INTEGER_32]");
   EXPECT_EQ(cube->element_size(), 4);  // the innermost element
   EXPECT_EQ(cube->total_count(), 24);
   EXPECT_EQ(cube->count(), 2);
-  EXPECT_EQ(cube->subarray_dimensions(), (DIMENSIONS{3, 4}));
+  EXPECT_EQ(cube->subarray_dimensions(), (std::vector<int32_t>{3, 4}));
   EXPECT_TRUE(all_zero(*cube, 96));
 
   Ref<KV_ARRAY<KV_ARRAY<int32_t>>> plane = cube->i_th(1);
   auto& matrix = dynamic_cast<INTEGER_32_MATRIX&>(*plane);
   EXPECT_EQ(matrix.c_pointer(), at(*cube, 48));
-  EXPECT_EQ(matrix.subarray_dimensions(), DIMENSIONS{4});
+  EXPECT_EQ(matrix.subarray_dimensions(), std::vector<int32_t>{4});
   EXPECT_EQ(matrix.count(), 3);
   EXPECT_EQ(matrix.total_count(), 12);
   EXPECT_FALSE(matrix.is_allocated_memory());
@@ -122,7 +125,7 @@ TEST(ArrayArray, ThreeDimensionsHaveRowsOfTwoDimensions) {
 // Row offsets of further element types: records, pointers and long doubles as innermost elements, and four
 // dimensions. Record rows learn their element size from their own creation.
 TEST(ArrayArray, RowOffsetsByElementType) {
-  auto records = create<KV_ARRAY_ARRAY<CELL_RECORD>>(&KV_ARRAY_ARRAY<CELL_RECORD>::make, DIMENSIONS{2, 3});
+  auto records = create<KV_ARRAY_ARRAY<CELL_RECORD>>(&KV_ARRAY_ARRAY<CELL_RECORD>::make, std::array{2, 3});
   EXPECT_EQ(records->element_size(), 24);
   EXPECT_EQ(records->element_type_id(), type_id_of<KV_CLASS_ARRAY<CELL_RECORD>>());
   Ref<KV_ARRAY<CELL_RECORD>> record_row = records->i_th(1);
@@ -130,19 +133,19 @@ TEST(ArrayArray, RowOffsetsByElementType) {
   EXPECT_EQ(record_row->i_th(2).c_pointer(), at(*records, 72 + 48));
 
   using POINTER_MATRIX = KV_ARRAY_ARRAY<KV_POINTER<uint64_t>>;
-  auto pointers = create<POINTER_MATRIX>(&POINTER_MATRIX::make, DIMENSIONS{3, 2});
+  auto pointers = create<POINTER_MATRIX>(&POINTER_MATRIX::make, std::array{3, 2});
   EXPECT_EQ(pointers->element_size(), 8);
   EXPECT_EQ(pointers->i_th(2)->type_name(), "KV_POINTER_ARRAY [NATURAL_64]");
   EXPECT_EQ(pointers->i_th(2)->c_pointer(), at(*pointers, 32));
 
   using REAL_96_MATRIX = KV_ARRAY_ARRAY<REAL_96>;
-  auto reals = create<REAL_96_MATRIX>(&REAL_96_MATRIX::make, DIMENSIONS{2, 2});
+  auto reals = create<REAL_96_MATRIX>(&REAL_96_MATRIX::make, std::array{2, 2});
   EXPECT_EQ(reals->element_size(), 12);
   EXPECT_EQ(reals->i_th(1)->type_name(), "KV_REAL_96_ARRAY");
   EXPECT_EQ(reals->i_th(1)->c_pointer(), at(*reals, 24));
 
   using HYPERCUBE = KV_ARRAY_ARRAY<KV_ARRAY<KV_ARRAY<int8_t>>>;
-  auto four = create<HYPERCUBE>(&HYPERCUBE::make, DIMENSIONS{2, 2, 2, 2});
+  auto four = create<HYPERCUBE>(&HYPERCUBE::make, std::array{2, 2, 2, 2});
   EXPECT_EQ(four->element_size(), 1);
   EXPECT_EQ(four->total_count(), 16);
   Ref<KV_ARRAY<int8_t>> innermost = four->i_th(1)->i_th(1)->i_th(1);
@@ -152,7 +155,7 @@ TEST(ArrayArray, RowOffsetsByElementType) {
 }
 
 TEST(ArrayArray, DuplicateOwnsABlockOfItsOwnWithAnEmptyCache) {
-  auto cube = create<INTEGER_32_CUBE>(&INTEGER_32_CUBE::make, DIMENSIONS{2, 3, 4});
+  auto cube = create<INTEGER_32_CUBE>(&INTEGER_32_CUBE::make, std::array{2, 3, 4});
   cube->i_th(1)->i_th(2)->set_i_th(9, 3);
   cube->i_th(0)->i_th(0)->set_i_th(-1, 0);
 
@@ -163,7 +166,7 @@ TEST(ArrayArray, DuplicateOwnsABlockOfItsOwnWithAnEmptyCache) {
   EXPECT_EQ(std::memcmp(copy.c_pointer(), cube->c_pointer(), 96), 0);
   EXPECT_EQ(copy.count(), 2);
   EXPECT_EQ(copy.total_count(), 24);
-  EXPECT_EQ(copy.subarray_dimensions(), (DIMENSIONS{3, 4}));
+  EXPECT_EQ(copy.subarray_dimensions(), (std::vector<int32_t>{3, 4}));
   ASSERT_EQ(copy.subarray_cache().size(), 2u);
   EXPECT_FALSE(copy.subarray_cache()[0]);
   EXPECT_FALSE(copy.subarray_cache()[1]);
@@ -180,14 +183,14 @@ TEST(ArrayArray, DuplicateOwnsABlockOfItsOwnWithAnEmptyCache) {
 }
 
 TEST(ArrayArray, EqualityComparesTheWholeBlock) {
-  auto a = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{2, 3});
-  auto b = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{2, 3});
-  auto other_shape = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{3, 2});
+  auto a = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, std::array{2, 3});
+  auto b = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, std::array{2, 3});
+  auto other_shape = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, std::array{3, 2});
   EXPECT_TRUE(a->is_equal(*b));
   EXPECT_TRUE(a->is_equal(*other_shape));  // as many elements, the same bytes
   b->i_th(1)->set_i_th(1, 2);              // the last element of the block
   EXPECT_FALSE(a->is_equal(*b));
-  auto wider = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{2, 4});
+  auto wider = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, std::array{2, 4});
   EXPECT_FALSE(a->is_equal(*wider));
   // A pointer at the same address is equal; the cast takes the extent of the whole block.
   auto cast = created<KV_INTEGER_32_POINTER>(&KV_INTEGER_32_POINTER::make_from_other, *a);
@@ -199,14 +202,14 @@ TEST(ArrayArray, EqualityComparesTheWholeBlock) {
 TEST(ArrayArray, ViewsOfForeignMemoryFreeNothing) {
   std::array<int32_t, 6> block{1, 2, 3, 4, 5, 6};
   auto view = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make_from_pointer_and_dimensions, block.data(),
-                                        DIMENSIONS{3, 2});
+                                        std::array{3, 2});
   EXPECT_FALSE(view->is_allocated_memory());
   EXPECT_EQ(view->i_th(2)->i_th(1), 6);
   view->i_th(1)->set_i_th(40, 0);
   EXPECT_EQ(block[2], 40);
   // Made again, the view has new dimensions and a new, empty cache.
   Ref<KV_ARRAY<int32_t>> old_row = view->i_th(1);
-  view->make_from_pointer_and_dimensions(block.data(), DIMENSIONS{2, 3});
+  view->make_from_pointer_and_dimensions(block.data(), std::array{2, 3});
   ASSERT_EQ(view->subarray_cache().size(), 2u);
   EXPECT_FALSE(view->subarray_cache()[1]);
   EXPECT_NE(view->i_th(1).ptr(), old_row.ptr());
@@ -219,7 +222,7 @@ TEST(ArrayArray, ReleasingRowsFreesNothing) {
   // frees its block once (the sanitizer build checks both).
   RefPtr<KV_ARRAY<int32_t>> kept;
   {
-    auto matrix = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{4, 2});
+    auto matrix = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, std::array{4, 2});
     for (int32_t i = 0; i < 4; ++i) matrix->i_th(i)->set_i_th(i, 1);
     kept = matrix->i_th(3);
     EXPECT_EQ(kept->ref_count(), 2u);  // the cache and this reference
@@ -229,7 +232,7 @@ TEST(ArrayArray, ReleasingRowsFreesNothing) {
 }
 
 TEST(ArrayArray, Refusals) {
-  auto matrix = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{2, 3});
+  auto matrix = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, std::array{2, 3});
   void* const block = matrix->c_pointer();
   Ref<KV_ARRAY<int32_t>> row = matrix->i_th(0);
   const std::vector<std::tuple<const char*, std::function<void()>, const char*>> cases{
@@ -252,7 +255,7 @@ TEST(ArrayArray, Refusals) {
 TEST(ArrayArray, DimensionsAndIndexesOutsideTheArrayAreRefused) {
   using CELLS = KV_CLASS_ARRAY<CELL_RECORD>;
   std::array<int32_t, 4> native{};
-  auto matrix = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{2, 3});
+  auto matrix = create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, std::array{2, 3});
   auto list = create<KV_VA_LIST>(&KV_VA_LIST::make_from_args, runtime::TUPLE::of(int32_t{1}, int32_t{2}), 2);
   const struct {
     std::function<void()> action;
@@ -268,11 +271,11 @@ TEST(ArrayArray, DimensionsAndIndexesOutsideTheArrayAreRefused) {
       {[] { (void)create<CELLS>(&CELLS::make, DIMENSIONS{}); }, "KV_CLASS_ARRAY [CELL_RECORD].make: empty dimension list"},
       {[] { (void)create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{}); },
        "KV_ARRAY_ARRAY [INTEGER_32].make: fewer than two dimensions"},
-      {[&] { (void)create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, DIMENSIONS{2})->i_th(0); },
+      {[&] { (void)create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make, std::array{2})->i_th(0); },
        "KV_ARRAY_ARRAY [INTEGER_32].make: fewer than two dimensions"},
       {[&] {
          (void)create<INTEGER_32_MATRIX>(&INTEGER_32_MATRIX::make_from_pointer_and_dimensions, native.data(),
-                                         DIMENSIONS{4});
+                                         std::array{4});
        },
        "KV_ARRAY_ARRAY [INTEGER_32].make_from_pointer_and_dimensions: fewer than two dimensions"},
       {[&] { (void)matrix->i_th(2); }, "KV_ARRAY_ARRAY [INTEGER_32].i_th: no row 2 of 2"},
@@ -298,14 +301,14 @@ TEST(ArrayArray, DimensionsAndIndexesOutsideTheArrayAreRefused) {
 TEST(ArrayArray, ElementTypesWithoutAnArrayClassAreRefused) {
   // Every attempt asks the lookup again and fails the same way: nothing was cached.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    expect_message([] { (void)create<KV_ARRAY_ARRAY<bool>>(&KV_ARRAY_ARRAY<bool>::make, DIMENSIONS{2, 2}); },
+    expect_message([] { (void)create<KV_ARRAY_ARRAY<bool>>(&KV_ARRAY_ARRAY<bool>::make, std::array{2, 2}); },
                    "effective_type_id: BOOLEAN", "BOOLEAN");
-    expect_message([] { (void)create<KV_ARRAY_ARRAY<ANY>>(&KV_ARRAY_ARRAY<ANY>::make, DIMENSIONS{2, 2}); },
+    expect_message([] { (void)create<KV_ARRAY_ARRAY<ANY>>(&KV_ARRAY_ARRAY<ANY>::make, std::array{2, 2}); },
                    "effective_type_id: ANY", "ANY");
   }
   // One dimension further, the row class exists but cannot make its own rows.
   using BOOLEAN_CUBE = KV_ARRAY_ARRAY<KV_ARRAY<bool>>;
-  expect_message([] { (void)create<BOOLEAN_CUBE>(&BOOLEAN_CUBE::make, DIMENSIONS{2, 2, 2}); },
+  expect_message([] { (void)create<BOOLEAN_CUBE>(&BOOLEAN_CUBE::make, std::array{2, 2, 2}); },
                  "effective_type_id: BOOLEAN", "array of BOOLEAN");
 }
 
@@ -315,14 +318,14 @@ TEST(ArrayArray, OneLookupPerElementType) {
   using NATURAL_16_CUBE = KV_ARRAY_ARRAY<KV_ARRAY<uint16_t>>;
   const auto& registry = runtime::TYPE_REGISTRY::instance();
   const uint64_t before = registry.name_lookups();
-  auto first = create<NATURAL_16_CUBE>(&NATURAL_16_CUBE::make, DIMENSIONS{2, 2, 3});
+  auto first = create<NATURAL_16_CUBE>(&NATURAL_16_CUBE::make, std::array{2, 2, 3});
   const uint64_t after_first = registry.name_lookups();
   EXPECT_LE(after_first - before, 1u);
   EXPECT_EQ(registry.name(first->element_type_id()), "KV_ARRAY_ARRAY [NATURAL_16]");
   for (int k = 0; k < 10; ++k) {
-    auto cube = create<NATURAL_16_CUBE>(&NATURAL_16_CUBE::make, DIMENSIONS{3, 2, 2});
+    auto cube = create<NATURAL_16_CUBE>(&NATURAL_16_CUBE::make, std::array{3, 2, 2});
     auto view = create<NATURAL_16_CUBE>(&NATURAL_16_CUBE::make_from_pointer_and_dimensions, cube->c_pointer(),
-                                        DIMENSIONS{1, 3, 4});
+                                        std::array{1, 3, 4});
     EXPECT_EQ(cube->i_th(2)->i_th(1)->c_pointer(), at(*cube, 16 + 4));
     EXPECT_EQ(view->element_size(), 2);
     Ref<ANY> twin = runtime::duplicate(*cube);

@@ -11,9 +11,12 @@
 #include <limits>
 
 #include "memory/kv_typed_pointer.h"
+#include "runtime/creation.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 using runtime::type_id_of;
@@ -22,16 +25,16 @@ namespace {
 
 template <class A>
 Ref<A> owner_of(int32_t n) {
-  return create<A>(&A::make, DIMENSIONS{n});
+  return create<A>(&A::make, std::array{n});
 }
 
 template <class A>
 Ref<A> view_of(void* p, int32_t n) {
-  return create<A>(&A::make_from_pointer_and_dimensions, p, DIMENSIONS{n});
+  return create<A>(&A::make_from_pointer_and_dimensions, p, std::array{n});
 }
 
 TEST(Array, MakeAllocatesZeroElementsAndOwnsThem) {
-  for (const DIMENSIONS& d : {DIMENSIONS{3}, DIMENSIONS{3, 4}}) {
+  for (const std::vector<int32_t>& d : {std::vector<int32_t>{3}, std::vector<int32_t>{3, 4}}) {
     SCOPED_TRACE(d.size());
     Ref<KV_INTEGER_16_ARRAY> a = create<KV_INTEGER_16_ARRAY>(&KV_INTEGER_16_ARRAY::make, d);
     EXPECT_TRUE(a->is_allocated_memory());
@@ -107,7 +110,7 @@ TEST(Array, ViewOverAnOwnersBlockReadsAndWritesItAndFreesNothing) {
   Ref<KV_POINTER_ANY> raw = runtime::new_raw_object<KV_POINTER_ANY>(type_id_of<KV_INTEGER_32_ARRAY>());
   auto& as_array = dynamic_cast<KV_ARRAY_ANY&>(*raw);
   EXPECT_EQ(raw->as_array(), &as_array);
-  as_array.make_from_pointer_and_dimensions(owner->c_pointer(), DIMENSIONS{2});
+  as_array.make_from_pointer_and_dimensions(owner->c_pointer(), std::array{2});
   EXPECT_EQ(raw->byte_count(), 8);
   EXPECT_EQ(as_array.total_count(), 2);
   EXPECT_FALSE(as_array.is_allocated_memory());
@@ -119,7 +122,7 @@ TEST(Array, RawArrayHasZeroFields) {
   EXPECT_EQ(raw->total_count(), 0);
   EXPECT_EQ(raw->byte_count(), 0);
   EXPECT_TRUE(raw->is_null());
-  raw->make(DIMENSIONS{2});  // the creation procedure run later makes it an owner
+  raw->make(std::array{2});  // the creation procedure run later makes it an owner
   EXPECT_TRUE(raw->is_allocated_memory());
   EXPECT_EQ(raw->i_th(1), 0.0);
 }

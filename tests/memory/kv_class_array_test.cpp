@@ -6,14 +6,18 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "container_test_records.h"
 #include "memory/kv_array_array.h"
 #include "memory/kv_structure.h"
+#include "runtime/creation.h"
 #include "runtime/fields.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using container_test::SIZE_LOOKUP_RECORD;
 using container_test::TEST_RECORD;
 
@@ -27,7 +31,7 @@ char* bytes_of(const KV_POINTER_ANY& p) { return static_cast<char*>(p.c_pointer(
 // An array of three records, its block zero-filled by `make`.
 class ClassArray : public ::testing::Test {
  protected:
-  Ref<RECORDS> records = create<RECORDS>(&RECORDS::make, DIMENSIONS{3});
+  Ref<RECORDS> records = create<RECORDS>(&RECORDS::make, std::array{3});
 };
 
 TEST_F(ClassArray, MakeTakesTheRecordSizeOfTheElementClass) {
@@ -119,7 +123,7 @@ TEST_F(ClassArray, DuplicateOwnsACopyOfTheRecords) {
 TEST(ClassArrayView, ViewsForeignRecordsAndFreesNothing) {
   std::array<uint64_t, 6> block{10, 11, 20, 21, 30, 31};
   {
-    auto view = create<RECORDS>(&RECORDS::make_from_pointer_and_dimensions, block.data(), DIMENSIONS{2});
+    auto view = create<RECORDS>(&RECORDS::make_from_pointer_and_dimensions, block.data(), std::array{2});
     EXPECT_FALSE(view->is_allocated_memory());
     EXPECT_EQ(view->byte_count(), 32);
     EXPECT_EQ(view->i_th(1).word(1), 21u);
@@ -144,7 +148,7 @@ TEST(ClassPointer, EveryCreationSettlesTheElementSize) {
   EXPECT_TRUE(null.is_null());
   EXPECT_EQ(null.byte_count(), EXTENT_MARKER);
   EXPECT_EQ(null.element_size(), 16);
-  auto records = create<RECORDS>(&RECORDS::make, DIMENSIONS{3});
+  auto records = create<RECORDS>(&RECORDS::make, std::array{3});
   auto cast = created<RECORD_POINTER>(&RECORD_POINTER::make_from_other, *records);
   EXPECT_EQ(cast.byte_count(), 48);
   EXPECT_EQ(cast.c_pointer(), records->c_pointer());
@@ -172,12 +176,12 @@ TEST(ClassPointer, OneRawRecordPerElementType) {
   using SIZED = KV_CLASS_ARRAY<SIZE_LOOKUP_RECORD>;
   const uint64_t lookups = runtime::TYPE_REGISTRY::instance().name_lookups();
   const int before = SIZE_LOOKUP_RECORD::made;
-  auto first = create<SIZED>(&SIZED::make, DIMENSIONS{2});
+  auto first = create<SIZED>(&SIZED::make, std::array{2});
   const int after_first = SIZE_LOOKUP_RECORD::made;
   EXPECT_LE(after_first - before, 1);
   EXPECT_EQ(first->element_size(), 24);
   for (int k = 0; k < 10; ++k) {
-    auto array = create<SIZED>(&SIZED::make, DIMENSIONS{2});
+    auto array = create<SIZED>(&SIZED::make, std::array{2});
     EXPECT_EQ(array->element_size(), 24);
     auto pointer = array->plus(1);
     EXPECT_EQ(pointer.element_size(), 24);
@@ -198,7 +202,7 @@ class TEST_REF final : public KV_CLASS_ARRAY<TEST_RECORD> {
 TEST(ClassArrayHeir, AllocatesThroughTheVirtualMake) {
   auto ref = runtime::adopt_ref(new TEST_REF);
   KV_ARRAY<TEST_RECORD>& as_array = *ref;
-  as_array.make(DIMENSIONS{1});
+  as_array.make(std::array{1});
   EXPECT_EQ(ref->byte_count(), 16);
   ref->item().set_word(1, 3);
   EXPECT_EQ(ref->i_th(0).word(1), 3u);
@@ -227,7 +231,7 @@ class NO_SIZE_MEMBERS final : public KV_CLASS {
     return create<KV_STRUCTURE>(&KV_STRUCTURE::make_struct,
                                 KV_STRUCTURE::FIELDS{create<KV_STRUCTURE_FIELD>(
                                     &KV_STRUCTURE_FIELD::make, "number", static_cast<int32_t>(MEMBER_KIND::INTEGER_32),
-                                    0, 1, runtime::NO_TYPE, DIMENSIONS{}, false, 4)});
+                                    0, 1, runtime::NO_TYPE, std::vector<int32_t>{}, false, 4)});
   }
 
   int32_t number_ = 7;
@@ -240,10 +244,10 @@ TEST(ClassPointer, RecordsOfNoSizeAreRefused) {
   using POINTER_TO_NO_SIZE = KV_CLASS_POINTER<NO_SIZE_RECORD>;
   using TABLE_OF_NO_SIZE = KV_ARRAY_ARRAY<NO_SIZE_RECORD>;
   std::array<uint64_t, 2> native{};
-  auto records = create<RECORDS_OF_NO_SIZE>(&RECORDS_OF_NO_SIZE::make, DIMENSIONS{3});
+  auto records = create<RECORDS_OF_NO_SIZE>(&RECORDS_OF_NO_SIZE::make, std::array{3});
   auto pointer = create<POINTER_TO_NO_SIZE>(&POINTER_TO_NO_SIZE::make_from_pointer_and_count, native.data(), 2);
   auto unbounded = create<POINTER_TO_NO_SIZE>(&POINTER_TO_NO_SIZE::make_from_pointer, native.data());
-  auto table = create<TABLE_OF_NO_SIZE>(&TABLE_OF_NO_SIZE::make, DIMENSIONS{2, 3});
+  auto table = create<TABLE_OF_NO_SIZE>(&TABLE_OF_NO_SIZE::make, std::array{2, 3});
   const KV_POINTER_ANY& any_records = *records;
   const std::string records_name = "KV_CLASS_ARRAY [NO_SIZE_RECORD]";
   const std::string pointer_name = "KV_CLASS_POINTER [NO_SIZE_RECORD]";
@@ -271,7 +275,7 @@ TEST(ClassPointer, RecordsOfNoSizeAreRefused) {
   EXPECT_EQ(records->element_size(), 0);
   EXPECT_EQ(records->i_th(2).internal_c_pointer(), records->c_pointer());
   Ref<ANY> twin = runtime::duplicate(*table);
-  EXPECT_EQ(dynamic_cast<TABLE_OF_NO_SIZE&>(*twin).subarray_dimensions(), DIMENSIONS{3});
+  EXPECT_EQ(dynamic_cast<TABLE_OF_NO_SIZE&>(*twin).subarray_dimensions(), std::vector<int32_t>{3});
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // Field access by index from a class's list of reflected attributes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "memory/kv_typed_pointer.h"
 #include "memory/real_96.h"
+#include "runtime/creation.h"
 #include "runtime/fields.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 using runtime::FIELD_VALUE;
@@ -37,7 +40,7 @@ TEST(RuntimeFields, BasicAndReferenceFieldsReadAndWriteInListOrder) {
 
   s.set_field(1, int32_t{-8});
   s.set_field(2, false);
-  const Ref<KV_INTEGER_32_ARRAY> array = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, DIMENSIONS{2});
+  const Ref<KV_INTEGER_32_ARRAY> array = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, std::array{2});
   s.set_field(4, RefPtr<ANY>(array));
   EXPECT_EQ(s.count_, -8);
   EXPECT_FALSE(s.flag_);
@@ -82,7 +85,7 @@ TEST(RuntimeFields, WrongIndexOrValueRaises) {
   }
   EXPECT_EQ(raised([&] { s.set_field(1, int64_t{1}); }).message(), "SAMPLE: field 1 is not INTEGER_32");
   EXPECT_EQ(raised([&] { s.set_field(2, RefPtr<ANY>()); }).message(), "SAMPLE: field 2 is not BOOLEAN");
-  const RefPtr<ANY> other = create<KV_INTEGER_16_ARRAY>(&KV_INTEGER_16_ARRAY::make, DIMENSIONS{1});
+  const RefPtr<ANY> other = create<KV_INTEGER_16_ARRAY>(&KV_INTEGER_16_ARRAY::make, std::array{1});
   EXPECT_EQ(raised([&] { s.set_field(4, other); }).message(), "SAMPLE: field 4 is not KV_INTEGER_32_ARRAY");
   EXPECT_EQ(raised([&] { s.set_field(3, other); }).message(), "SAMPLE: field 3 is not REAL_96");
   EXPECT_EQ(s.count_, 3);

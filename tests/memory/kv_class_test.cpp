@@ -2,6 +2,7 @@
 // directions, array and record members as views, failures, and bit fields.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -15,10 +16,13 @@
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_va_list.h"
 #include "memory/real_96.h"
+#include "runtime/creation.h"
 #include "runtime/fields.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 using runtime::FIELD_VALUE;
@@ -26,7 +30,7 @@ using runtime::FIELD_VALUE;
 namespace {
 
 Ref<KV_STRUCTURE_FIELD> member(std::string name, MEMBER_KIND kind, size_t offset, int32_t index,
-                               TYPE_ID type = runtime::NO_TYPE, DIMENSIONS dimensions = {}, bool bit_field = false) {
+                               TYPE_ID type = runtime::NO_TYPE, std::vector<int32_t> dimensions = {}, bool bit_field = false) {
   return create<KV_STRUCTURE_FIELD>(&KV_STRUCTURE_FIELD::make, std::move(name), static_cast<int32_t>(kind),
                                     static_cast<int32_t>(offset), index, type, std::move(dimensions), bit_field, 0);
 }
@@ -284,7 +288,7 @@ class KvClassMembers : public ::testing::Test {
     record->list_ = former_list;
     former_pointer = create<KV_INTEGER_32_POINTER>(&KV_INTEGER_32_POINTER::make_from_pointer, static_cast<void*>(targets));
     record->pointer_ = former_pointer;
-    former_array = create<KV_INTEGER_16_ARRAY>(&KV_INTEGER_16_ARRAY::make, DIMENSIONS{3});
+    former_array = create<KV_INTEGER_16_ARRAY>(&KV_INTEGER_16_ARRAY::make, std::array{3});
     former_array->set_i_th(1, 0);
     former_array->set_i_th(-2, 1);
     former_array->set_i_th(3, 2);
@@ -475,7 +479,7 @@ TEST(KvClassFailure, KindsWithoutACaseRaiseUnmatchedValueBothWays) {
     PROBE record;
     (void)record.c_pointer();
     const Ref<KV_STRUCTURE_FIELD> m = create<KV_STRUCTURE_FIELD>(&KV_STRUCTURE_FIELD::make, "m", kind, 0, 2,
-                                                                  runtime::NO_TYPE, DIMENSIONS{}, false, 0);
+                                                                  runtime::NO_TYPE, std::vector<int32_t>{}, false, 0);
     EXPECT_EQ(raised([&] { record.copy_field_to_c(*m); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE) << kind;
     EXPECT_EQ(raised([&] { record.copy_field_from_c(*m); }).code(), EXCEPTION_CODE::UNMATCHED_VALUE) << kind;
   }
@@ -500,7 +504,7 @@ TEST(KvClassFailure, Real96MemberWithoutAReal96RaisesTheValuesClassName) {
   (void)record.c_pointer();
   const Ref<KV_STRUCTURE_FIELD> on_number = member("r", MEMBER_KIND::REAL_96, 0, 2);
   const Ref<KV_STRUCTURE_FIELD> on_any = member("r", MEMBER_KIND::REAL_96, 0, 1);
-  record.any_ = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, DIMENSIONS{1});
+  record.any_ = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, std::array{1});
   const struct {
     const KV_STRUCTURE_FIELD& member;
     const char* message;
@@ -579,12 +583,12 @@ TEST(KvOwnership, BadCreationsAndCopiesAreRefused) {
     std::function<void()> action;
     const char* message;
   } cases[] = {
-      {[&] { array->make(DIMENSIONS{-1}); }, "KV_INTEGER_32_ARRAY.make: negative count -1"},
-      {[&] { array->make_from_pointer_and_dimensions(native, DIMENSIONS{-2}); },
+      {[&] { array->make(std::array{-1}); }, "KV_INTEGER_32_ARRAY.make: negative count -1"},
+      {[&] { array->make_from_pointer_and_dimensions(native, std::array{-2}); },
        "KV_INTEGER_32_ARRAY.make_from_pointer_and_dimensions: negative count -2"},
-      {[] { (void)create<MATRIX>(&MATRIX::make, DIMENSIONS{2, -3}); },
+      {[] { (void)create<MATRIX>(&MATRIX::make, std::array{2, -3}); },
        "KV_ARRAY_ARRAY [INTEGER_32].make: negative dimension -3"},
-      {[] { (void)create<MATRIX>(&MATRIX::make, DIMENSIONS{65536, 32768}); },
+      {[] { (void)create<MATRIX>(&MATRIX::make, std::array{65536, 32768}); },
        "KV_ARRAY_ARRAY [INTEGER_32].make: more than 2147483647 elements"},
       {[&] { (void)runtime::duplicate(*unbounded); }, "KV_INTEGER_32_ARRAY.copy: the array has no extent"},
       {[&] { blockless.copy_fields_from_c(); }, "PROBE.copy_fields_from_c: the record has no block"},
@@ -635,23 +639,23 @@ TEST(KvOwnership, OwnersRefuseToBeMadeAgain) {
        },
        "FIXED_12.make_from_pointer: the record owns its block"},
       {[&] {
-         auto array = create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make, DIMENSIONS{4});
+         auto array = create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make, std::array{4});
          return attempt(*array, [&] { array->make_from_pointer(native); });
        },
        "KV_NATURAL_8_ARRAY.make_from_pointer: the array owns its block"},
       {[&] {
-         auto array = create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make, DIMENSIONS{4});
-         return attempt(*array, [&] { array->make_from_pointer_and_dimensions(native, DIMENSIONS{16}); });
+         auto array = create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make, std::array{4});
+         return attempt(*array, [&] { array->make_from_pointer_and_dimensions(native, std::array{16}); });
        },
        "KV_NATURAL_8_ARRAY.make_from_pointer_and_dimensions: the array owns its block"},
       {[&] {
-         auto array = create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make, DIMENSIONS{4});
-         return attempt(*array, [&] { array->make(DIMENSIONS{8}); });
+         auto array = create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make, std::array{4});
+         return attempt(*array, [&] { array->make(std::array{8}); });
        },
        "KV_NATURAL_8_ARRAY.make: the array owns its block"},
       {[&] {
-         auto matrix = create<KV_ARRAY_ARRAY<uint8_t>>(&KV_ARRAY_ARRAY<uint8_t>::make, DIMENSIONS{2, 2});
-         return attempt(*matrix, [&] { matrix->make_from_pointer_and_dimensions(native, DIMENSIONS{4, 4}); });
+         auto matrix = create<KV_ARRAY_ARRAY<uint8_t>>(&KV_ARRAY_ARRAY<uint8_t>::make, std::array{2, 2});
+         return attempt(*matrix, [&] { matrix->make_from_pointer_and_dimensions(native, std::array{4, 4}); });
        },
        "KV_ARRAY_ARRAY [NATURAL_8].make_from_pointer_and_dimensions: the array owns its block"},
   };

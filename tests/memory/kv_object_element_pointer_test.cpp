@@ -14,8 +14,11 @@
 #include "memory/kv_routine_pointer.h"
 #include "memory/kv_utilities.h"
 #include "memory/kv_va_list_pointer.h"
+#include "runtime/creation.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using runtime::type_id_of;
 
 namespace {
@@ -113,7 +116,7 @@ TEST(Real96Pointer, PlusMovesTwelveBytesPerElement) {
 }
 
 TEST(Real96Array, OwnsItsBlockAndPlusGivesAPointer) {
-  auto array = create<KV_REAL_96_ARRAY>(&KV_REAL_96_ARRAY::make, DIMENSIONS{3});
+  auto array = create<KV_REAL_96_ARRAY>(&KV_REAL_96_ARRAY::make, std::array{3});
   EXPECT_TRUE(array->is_allocated_memory());
   EXPECT_EQ(array->total_count(), 3);
   EXPECT_EQ(array->byte_count(), 36);
@@ -175,7 +178,7 @@ TEST(RoutinePointer, SetIthStoresTheRoutineAddress) {
 }
 
 TEST(RoutineArray, PlusGivesARoutinePointer) {
-  auto array = create<KV_ROUTINE_ARRAY>(&KV_ROUTINE_ARRAY::make, DIMENSIONS{4});
+  auto array = create<KV_ROUTINE_ARRAY>(&KV_ROUTINE_ARRAY::make, std::array{4});
   EXPECT_EQ(array->byte_count(), 32);
   array->set_i_th(create<KV_ROUTINE>(&KV_ROUTINE::make_from_pointer, function_address(&kv_test_marker)), 2);
   KV_ROUTINE_POINTER rest = array->plus(2);
@@ -230,7 +233,7 @@ TEST(VaListPointer, SetIthStoresTheListValue) {
 }
 
 TEST(VaListArray, PlusGivesAListPointer) {
-  auto array = create<KV_VA_LIST_ARRAY>(&KV_VA_LIST_ARRAY::make, DIMENSIONS{3});
+  auto array = create<KV_VA_LIST_ARRAY>(&KV_VA_LIST_ARRAY::make, std::array{3});
   EXPECT_EQ(array->byte_count(), 24);
   EXPECT_EQ(array->item()->c_pointer(), nullptr);  // zero-filled
   KV_VA_LIST_POINTER last = array->plus(2);
@@ -258,7 +261,7 @@ TEST(ArrayPointer, AddressQueriesWorkAndElementAccessIsRefused) {
   EXPECT_TRUE(p.is_equal(plain));
 
   // The cast works and carries the extent in bytes.
-  auto array = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, DIMENSIONS{5});
+  auto array = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, std::array{5});
   auto cast = created<POINTER>(&POINTER::make_from_other, *array);
   EXPECT_EQ(cast.byte_count(), 20);
   EXPECT_EQ(cast.c_pointer(), array->c_pointer());
@@ -279,7 +282,7 @@ TEST(ArrayPointer, AddressQueriesWorkAndElementAccessIsRefused) {
 }
 
 TEST(ArrayPointer, IsTheElementClassOfAPointerToPointersToArrays) {
-  auto array = create<KV_INTEGER_16_ARRAY>(&KV_INTEGER_16_ARRAY::make, DIMENSIONS{2});
+  auto array = create<KV_INTEGER_16_ARRAY>(&KV_INTEGER_16_ARRAY::make, std::array{2});
   std::array<void*, 1> slot{array->c_pointer()};
   using POINTERS = KV_POINTER_POINTER<KV_ARRAY<int16_t>>;
   auto pointers = created<POINTERS>(&POINTERS::make_from_pointer, slot.data());

@@ -6,8 +6,11 @@
 
 #include "container_test_records.h"
 #include "memory/kv_pointer_array.h"
+#include "runtime/creation.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using container_test::NAME_LOOKUP_RECORD;
 using container_test::TEST_RECORD;
 
@@ -89,7 +92,7 @@ TEST(PointerPointer, BooleanPointeeHasNoElementClass) {
 }
 
 TEST(PointerArray, MakeGivesNullAddressesOfRecordPointers) {
-  auto head = create<RECORD_POINTER_ARRAY>(&RECORD_POINTER_ARRAY::make, DIMENSIONS{1});
+  auto head = create<RECORD_POINTER_ARRAY>(&RECORD_POINTER_ARRAY::make, std::array{1});
   EXPECT_EQ(head->byte_count(), 8);
   EXPECT_EQ(head->total_count(), 1);
   EXPECT_TRUE(head->is_allocated_memory());
@@ -107,7 +110,7 @@ TEST(PointerArray, MakeGivesNullAddressesOfRecordPointers) {
 }
 
 TEST(PointerArray, PlusGivesAPointerToPointers) {
-  auto array = create<KV_POINTER_ARRAY<uint64_t>>(&KV_POINTER_ARRAY<uint64_t>::make, DIMENSIONS{3});
+  auto array = create<KV_POINTER_ARRAY<uint64_t>>(&KV_POINTER_ARRAY<uint64_t>::make, std::array{3});
   NATURAL_64_POINTERS rest = array->plus(1);
   EXPECT_EQ(rest.type_name(), "KV_POINTER_POINTER [NATURAL_64]");
   EXPECT_EQ(rest.count(), 2);
@@ -120,7 +123,7 @@ TEST(PointerArray, PlusGivesAPointerToPointers) {
 }
 
 TEST(PointerArray, RefusesThePointerCreations) {
-  auto array = create<RECORD_POINTER_ARRAY>(&RECORD_POINTER_ARRAY::make, DIMENSIONS{2});
+  auto array = create<RECORD_POINTER_ARRAY>(&RECORD_POINTER_ARRAY::make, std::array{2});
   for (auto refused : {+[](RECORD_POINTER_ARRAY& a) { a.make_from_pointer_and_count(nullptr, 2); },
                        +[](RECORD_POINTER_ARRAY& a) { a.make_from_other(a); }}) {
     try {
@@ -135,7 +138,7 @@ TEST(PointerArray, RefusesThePointerCreations) {
 
 TEST(PointerArray, CastsViewsAndDuplicates) {
   std::array<uint64_t, 1> limb{9};
-  auto array = create<KV_POINTER_ARRAY<uint64_t>>(&KV_POINTER_ARRAY<uint64_t>::make, DIMENSIONS{3});
+  auto array = create<KV_POINTER_ARRAY<uint64_t>>(&KV_POINTER_ARRAY<uint64_t>::make, std::array{3});
   array->set_i_th(create<KV_NATURAL_64_POINTER>(&KV_NATURAL_64_POINTER::make_from_pointer, limb.data()), 1);
 
   auto cast = created<NATURAL_64_POINTERS>(&NATURAL_64_POINTERS::make_from_other, *array);
@@ -145,7 +148,7 @@ TEST(PointerArray, CastsViewsAndDuplicates) {
   EXPECT_EQ(counted.byte_count(), 16);
 
   auto view = create<KV_POINTER_ARRAY<uint64_t>>(&KV_POINTER_ARRAY<uint64_t>::make_from_pointer_and_dimensions,
-                                                 array->c_pointer(), DIMENSIONS{2});
+                                                 array->c_pointer(), std::array{2});
   EXPECT_FALSE(view->is_allocated_memory());
   EXPECT_EQ(view->i_th(1)->item(), 9u);
 
@@ -175,11 +178,11 @@ TEST(PointerArray, OneLookupPerElementType) {
   using CHAIN = KV_POINTER_POINTER<NAME_LOOKUP_RECORD>;
   const auto& registry = runtime::TYPE_REGISTRY::instance();
   const uint64_t before = registry.name_lookups();
-  auto first = create<HEADS>(&HEADS::make, DIMENSIONS{2});
+  auto first = create<HEADS>(&HEADS::make, std::array{2});
   const uint64_t after_first = registry.name_lookups();
   EXPECT_LE(after_first - before, 1u);
   for (int k = 0; k < 10; ++k) {
-    auto head = create<HEADS>(&HEADS::make, DIMENSIONS{2});
+    auto head = create<HEADS>(&HEADS::make, std::array{2});
     CHAIN chain = head->plus(1);
     auto null = created<CHAIN>(&CHAIN::make_null);
     EXPECT_EQ(chain.item()->type_name(), "KV_CLASS_POINTER [NAME_LOOKUP_RECORD]");

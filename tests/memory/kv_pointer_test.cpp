@@ -8,10 +8,13 @@
 
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_void_pointer.h"
+#include "runtime/creation.h"
 #include "runtime/tuple.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 
@@ -75,14 +78,14 @@ TEST_F(Pointer, CountTruncatesTowardZero) {
 }
 
 TEST_F(Pointer, CastCarriesTheExtentInBytes) {
-  Ref<KV_NATURAL_8_ARRAY> ten = create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make, DIMENSIONS{10});
+  Ref<KV_NATURAL_8_ARRAY> ten = create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make, std::array{10});
   const auto from_array = created<KV_INTEGER_32_POINTER>(&KV_INTEGER_32_POINTER::make_from_other, *ten);
   EXPECT_EQ(from_array.byte_count(), 10);
   EXPECT_EQ(from_array.count(), 2);
   EXPECT_EQ(from_array.c_pointer(), ten->c_pointer());
 
   // A wider array's whole extent: 3 limbs are 24 bytes.
-  Ref<KV_NATURAL_64_ARRAY> limbs = create<KV_NATURAL_64_ARRAY>(&KV_NATURAL_64_ARRAY::make, DIMENSIONS{3});
+  Ref<KV_NATURAL_64_ARRAY> limbs = create<KV_NATURAL_64_ARRAY>(&KV_NATURAL_64_ARRAY::make, std::array{3});
   EXPECT_EQ(created<KV_INTEGER_8_POINTER>(&KV_INTEGER_8_POINTER::make_from_other, *limbs).count(), 24);
 
   // No extent given, on a pointer or on an array made on a bare address: the marker carries over.

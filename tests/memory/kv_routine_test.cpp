@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -20,9 +21,12 @@
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_va_list.h"
 #include "memory/real_96.h"
+#include "runtime/creation.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
+using runtime::created;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 using runtime::TUPLE;
@@ -118,7 +122,7 @@ TEST_F(KvRoutineNative, Real96IsPassedAsALongDouble) {
 TEST_F(KvRoutineNative, PointerLikeObjectsArePassedAsTheirAddresses) {
   uint64_t value = 42;
   auto typed = create<KV_NATURAL_64_POINTER>(&KV_NATURAL_64_POINTER::make_from_pointer, &value);
-  auto array = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, DIMENSIONS{10});
+  auto array = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, std::array{10});
   auto function = create<KV_ROUTINE>(&KV_ROUTINE::make_from_pointer, address_of(&kv_test_marker));
   auto list = create<KV_VA_LIST>(&KV_VA_LIST::make_from_args, TUPLE::of(int32_t{7}, 2.5), 1);
 
@@ -188,7 +192,7 @@ struct MEMBER_SPEC {
   MEMBER_KIND kind;
   size_t offset;
   TYPE_ID (*object_type)() = nullptr;  // of array, record and pointer members
-  DIMENSIONS dimensions = {};
+  std::vector<int32_t> dimensions = {};
   bool bit_field = false;
 };
 
@@ -415,7 +419,7 @@ TEST(KvRoutine, Creation) {
   EXPECT_EQ(routine.routine(), nullptr);
   EXPECT_TRUE(routine.conforms_to(runtime::type_id_of<KV_POINTER<ANY>>()));
 
-  auto array = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, DIMENSIONS{10});
+  auto array = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, std::array{10});
   KV_ROUTINE cast = created<KV_ROUTINE>(&KV_ROUTINE::make_from_other, *array);
   EXPECT_EQ(cast.byte_count(), 40);
   EXPECT_EQ(cast.c_pointer(), array->c_pointer());

@@ -1,16 +1,20 @@
 // Layouts: members in order and by name, the struct and union flags, bit fields, size and alignment.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "memory/kv_structure.h"
+#include "runtime/creation.h"
 
 using namespace memory;
+using runtime::create;
 
 namespace {
 
 Ref<KV_STRUCTURE_FIELD> member(std::string name, bool bit_field = false) {
   return create<KV_STRUCTURE_FIELD>(&KV_STRUCTURE_FIELD::make, std::move(name),
                                     static_cast<int32_t>(MEMBER_KIND::INTEGER_32), 0, 1, runtime::NO_TYPE,
-                                    DIMENSIONS{}, bit_field, 4);
+                                    std::vector<int32_t>{}, bit_field, 4);
 }
 
 TEST(KvStructure, MakeStructKeepsEveryMemberAndTheLastOfEachName) {

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "memory/kv_void_pointer.h"
+#include "runtime/creation.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::created;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 

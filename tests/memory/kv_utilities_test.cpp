@@ -7,8 +7,10 @@
 #include "container_test_records.h"
 #include "memory/kv_class_array.h"
 #include "memory/kv_pointer_array.h"
+#include "runtime/creation.h"
 
 using namespace memory;
+using runtime::created;
 using container_test::TEST_RECORD;
 using runtime::type_id_of;
 

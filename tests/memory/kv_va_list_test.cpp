@@ -12,9 +12,11 @@
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_void_pointer.h"
 #include "memory/real_96.h"
+#include "runtime/creation.h"
 #include "support/raised.h"
 
 using namespace memory;
+using runtime::create;
 using runtime::EXCEPTION;
 using runtime::EXCEPTION_CODE;
 using runtime::TUPLE;
@@ -57,7 +59,7 @@ TEST(VaList, PackedWithoutPaddingOrPromotion) {
 
 TEST(VaList, SizeOfEachKindOfArgument) {
   std::array<char, 4> block{};
-  Ref<KV_INTEGER_32_ARRAY> array = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, DIMENSIONS{2});
+  Ref<KV_INTEGER_32_ARRAY> array = create<KV_INTEGER_32_ARRAY>(&KV_INTEGER_32_ARRAY::make, std::array{2});
   Ref<KV_VOID_POINTER> untyped = create<KV_VOID_POINTER>(&KV_VOID_POINTER::make_from_pointer, block.data());
   Ref<KV_VA_LIST> list = list_of(TUPLE::of(uint64_t{1}, int64_t{-2}, 3.0f, uint32_t{4}, int32_t{-5}, uint16_t{6},
                                            int16_t{-7}, uint8_t{8}, array, untyped),

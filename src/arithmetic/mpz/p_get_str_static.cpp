@@ -7,13 +7,14 @@
 #include "arithmetic/mpz/p_gmp_impl_static.h"
 #include "arithmetic/mpz_ref.h"
 #include "arithmetic/tmp_scratch.h"
+#include "runtime/creation.h"
 
 namespace arithmetic {
 
 namespace {
 
 memory::KV_INTEGER_8_POINTER characters_at(const memory::KV_POINTER_ANY& p) {
-  return memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_other, p);
+  return runtime::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_other, p);
 }
 
 // Digits needed for a value of `totbits` bits: the exact count or one more.
@@ -36,7 +37,7 @@ memory::KV_INTEGER_8_POINTER P_GET_STR_STATIC::mpz_get_str(memory::KV_INTEGER_8_
   // Bases outside 2 to 62 and -2 to -36 are tested before the base is negated or indexes the table.
   Ref<memory::KV_INTEGER_8_ARRAY> alphabet = string_literal("0123456789abcdefghijklmnopqrstuvwxyz");
   if (base > 62 || base < -36)
-    return memory::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, nullptr);
+    return runtime::created<memory::KV_INTEGER_8_POINTER>(&memory::KV_INTEGER_8_POINTER::make_from_pointer, nullptr);
   if (base < -1) {
     alphabet = string_literal("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     base = -base;
@@ -75,7 +76,7 @@ memory::KV_INTEGER_8_POINTER P_GET_STR_STATIC::mpz_get_str(memory::KV_INTEGER_8_
     P_GMP_STATIC::mpn_copyi(xp, x.item().mp_d(), x_size);
   }
   uint64_t str_size = P_GMP_STATIC::mpn_get_str(
-      memory::created<memory::KV_NATURAL_8_POINTER>(&memory::KV_NATURAL_8_POINTER::make_from_other, res_str), base,
+      runtime::created<memory::KV_NATURAL_8_POINTER>(&memory::KV_NATURAL_8_POINTER::make_from_other, res_str), base,
       xp, x_size);
 
   memory::KV_INTEGER_8_POINTER str = res_str;

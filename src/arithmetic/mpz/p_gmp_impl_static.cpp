@@ -1,6 +1,9 @@
 #include "arithmetic/mpz/p_gmp_impl_static.h"
 
+#include <array>
+
 #include "arithmetic/gmp_natives.h"
+#include "runtime/creation.h"
 
 namespace arithmetic {
 
@@ -9,19 +12,19 @@ namespace {
 mp_limb_t* limbs(const LIMBS& p) { return static_cast<mp_limb_t*>(p.c_pointer()); }
 
 memory::KV_ROUTINE routine_on(void* function) {
-  return memory::created<memory::KV_ROUTINE>(&memory::KV_ROUTINE::make_from_pointer, function);
+  return runtime::created<memory::KV_ROUTINE>(&memory::KV_ROUTINE::make_from_pointer, function);
 }
 
 memory::KV_VOID_POINTER as_void_pointer(const memory::KV_POINTER_ANY& p) {
-  return memory::created<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_other, p);
+  return runtime::created<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_other, p);
 }
 
 Ref<memory::KV_VOID_POINTER> void_pointer_object(const memory::KV_POINTER_ANY& p) {
-  return memory::create<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_other, p);
+  return runtime::create<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_other, p);
 }
 
 LIMB_POINTER as_limbs(const memory::KV_POINTER_ANY& p) {
-  return memory::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, p);
+  return runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, p);
 }
 
 }  // namespace
@@ -33,7 +36,7 @@ void P_GMP_IMPL_STATIC::mpn_div_q(const LIMBS& qp, const LIMBS& np, mp_size_t nn
 
 memory::KV_VOID_POINTER P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_alloc(const TMP_CHAIN_HEAD& markp, uint64_t n) {
   void* block = native::tmp_reentrant_alloc(static_cast<void**>(markp.c_pointer()), n);
-  return memory::created<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_pointer, block);
+  return runtime::created<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_pointer, block);
 }
 
 void P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_free(const memory::KV_POINTER<PD_TMP_REENTRANT_T>& mark) {
@@ -46,9 +49,8 @@ void P_GMP_IMPL_STATIC::__gmp_divide_by_zero() {
 }
 
 Ref<memory::KV_CLASS_ARRAY<PD_BASES>> P_GMP_IMPL_STATIC::mp_bases() {
-  static const memory::DIMENSIONS table_entries{257};
-  return memory::create<memory::KV_CLASS_ARRAY<PD_BASES>>(
-      &memory::KV_CLASS_ARRAY<PD_BASES>::make_from_pointer_and_dimensions, native::mp_bases(), table_entries);
+  return runtime::create<memory::KV_CLASS_ARRAY<PD_BASES>>(
+      &memory::KV_CLASS_ARRAY<PD_BASES>::make_from_pointer_and_dimensions, native::mp_bases(), std::array{257});
 }
 
 memory::KV_ROUTINE P_GMP_IMPL_STATIC::__gmp_allocate_func() { return routine_on(native::allocate_func()); }

@@ -7,6 +7,7 @@
 #include "arithmetic/mpz/p_realloc_static.h"
 #include "arithmetic/mpz_ref.h"
 #include "arithmetic/tmp_scratch.h"
+#include "runtime/creation.h"
 
 namespace arithmetic {
 
@@ -97,7 +98,7 @@ void P_MUL_STATIC::mpz_mul(MPZ_REF& w, const MPZ_REF& u_in, const MPZ_REF& v_in)
   }
 
   scratch.open();
-  detail::DEFERRED_FREE deferred{memory::created<LIMB_POINTER>(&LIMB_POINTER::make_from_pointer, nullptr), 0};
+  detail::DEFERRED_FREE deferred{runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_pointer, nullptr), 0};
   LIMB_POINTER up = u->item().mp_d();
   LIMB_POINTER vp = v->item().mp_d();
   LIMB_POINTER wp = w.item().mp_d();

@@ -1,11 +1,13 @@
 #include "arithmetic/mpz/p_n_pow_ui_static.h"
 
+#include <array>
 #include <utility>
 
 #include "arithmetic/mpz/p_gmp_static.h"
 #include "arithmetic/mpz/p_realloc_static.h"
 #include "arithmetic/mpz_ref.h"
 #include "arithmetic/tmp_scratch.h"
+#include "runtime/creation.h"
 
 namespace arithmetic {
 
@@ -31,9 +33,9 @@ struct ZEROS {
 // shifted two-limb base and the arrays through which the exponent's parity is taken.
 struct LOCALS {
   LOCALS() {
-    two_limbs.make(memory::DIMENSIONS{2});
-    parity_word.make(memory::DIMENSIONS{1});
-    parity_bit.make(memory::DIMENSIONS{1});
+    two_limbs.make(std::array{2});
+    parity_word.make(std::array{1});
+    parity_bit.make(std::array{1});
   }
   LIMB_ARRAY two_limbs;
   memory::KV_NATURAL_32_ARRAY parity_word;
@@ -71,7 +73,7 @@ void shift_two_limbs(BASE& b, LIMB_ARRAY& two_limbs) {
   }
   two_limbs.set_i_th(b.blimb, 0);
   two_limbs.set_i_th(bsecond, 1);
-  b.bp = memory::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, two_limbs);
+  b.bp = runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, two_limbs);
   b.blimb = bsecond;
 }
 

@@ -7,6 +7,7 @@
 
 #include "arithmetic/mpz/p_gmp_impl_static.h"
 #include "arithmetic/mpz_ref.h"
+#include "runtime/creation.h"
 
 namespace arithmetic {
 
@@ -32,7 +33,7 @@ memory::KV_VOID_POINTER P_REALLOC_STATIC::_mpz_realloc(MPZ_REF& m, mp_size_t new
   m.item().set_mp_d(p);
   m.item().set_mp_alloc(new_alloc);
   if (std::abs(m.item().mp_size()) > new_alloc) m.item().set_mp_size(0);
-  return memory::created<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_other, p);
+  return runtime::created<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_other, p);
 }
 
 void P_REALLOC_STATIC::MPZ_REALLOC(MPZ_REF& z, mp_size_t n) {

@@ -9,6 +9,7 @@
 #include "memory/kv_class.h"
 #include "memory/kv_structure.h"
 #include "memory/kv_utilities.h"
+#include "runtime/creation.h"
 
 namespace arithmetic {
 
@@ -27,7 +28,7 @@ class MIRRORED_RECORD : public memory::KV_UTILITIES, public memory::KV_CLASS {
   [[nodiscard]] int32_t structure_alignment() const { return SELF::alignment; }
   // A memberless layout, new on every call.
   [[nodiscard]] memory::Ref<memory::KV_STRUCTURE> structure() const override {
-    auto layout = memory::create<memory::KV_STRUCTURE>(&memory::KV_STRUCTURE::make, !IS_UNION,
+    auto layout = runtime::create<memory::KV_STRUCTURE>(&memory::KV_STRUCTURE::make, !IS_UNION,
                                                        memory::KV_STRUCTURE::FIELDS{});
     layout->set_alignment(SELF::alignment);
     return layout;
@@ -36,6 +37,7 @@ class MIRRORED_RECORD : public memory::KV_UTILITIES, public memory::KV_CLASS {
   // Makes this record a copy of `other`'s bytes in a block of its own; addresses inside the record
   // are copied as they are.
   void copy(const memory::ANY& other) override {
+    // The record classes share KV_CLASS's kind; only the dynamic type tells them apart.
     const auto& source = dynamic_cast<const SELF&>(other);
     make();
     std::memcpy(internal_c_pointer_, source.c_pointer(), static_cast<size_t>(SELF::size));

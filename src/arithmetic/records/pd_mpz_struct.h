@@ -3,6 +3,7 @@
 
 #include "arithmetic/limb.h"
 #include "arithmetic/records/mirrored_record.h"
+#include "runtime/creation.h"
 
 namespace arithmetic {
 
@@ -25,7 +26,7 @@ class PD_MPZ_STRUCT final : public MIRRORED_RECORD<PD_MPZ_STRUCT> {
   void set_mp_size(int32_t n) { set_member(size_offset, n); }
   // A new limb pointer on the limb array, its extent not given.
   [[nodiscard]] LIMB_POINTER mp_d() const {
-    return memory::created<LIMB_POINTER>(&LIMB_POINTER::make_from_pointer, member<void*>(d_offset));
+    return runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_pointer, member<void*>(d_offset));
   }
   void set_mp_d(const memory::KV_POINTER_ANY& p) { set_member(d_offset, p.c_pointer()); }
 };
