@@ -50,8 +50,7 @@ constexpr int32_t last_bit_field_kind = static_cast<int32_t>(MEMBER_KIND::NATURA
 // The REAL_96 that a field value holds (a reference to a boxed REAL_96), or null.
 const REAL_96* real_96_of(const FIELD_VALUE& value) {
   const auto* reference = std::get_if<RefPtr<ANY>>(&value);
-  const auto* boxed = reference ? runtime::dyn_cast<runtime::BOX<REAL_96>>(reference->ptr()) : nullptr;
-  return boxed ? &boxed->item() : nullptr;
+  return reference ? boxed_real_96(reference->ptr()) : nullptr;
 }
 
 // The class name of a field's value; a void reference has none (void target).

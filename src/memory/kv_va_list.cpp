@@ -18,11 +18,6 @@ std::vector<std::unique_ptr<char, decltype(&std::free)>>& packed_buffers() {
   return buffers;
 }
 
-const REAL_96* real_96_of(const ANY* object) {
-  const auto* boxed = runtime::dyn_cast<runtime::BOX<REAL_96>>(object);
-  return boxed ? &boxed->item() : nullptr;
-}
-
 }  // namespace
 
 void KV_VA_LIST::make_from_pointer(void* p) {
@@ -68,7 +63,7 @@ int32_t KV_VA_LIST::argument_size(int32_t i, const char* refusal) const {
     case ITEM_CODE::REFERENCE: {
       const ANY* object = args_->reference_item(i).ptr();
       if (runtime::isa<KV_POINTER_ANY>(object)) return sizeof(void*);
-      if (real_96_of(object)) return REAL_96::byte_size;
+      if (boxed_real_96(object)) return REAL_96::byte_size;
       runtime::raise(refusal);
     }
     default: runtime::raise_unmatched_value();
@@ -84,7 +79,7 @@ void KV_VA_LIST::write_argument(int32_t i, char* destination) const {
   if (const auto* pointer = runtime::dyn_cast<KV_POINTER_ANY>(object)) {
     void* address = pointer->c_pointer();
     std::memcpy(destination, &address, sizeof address);
-  } else if (const REAL_96* real = real_96_of(object)) {
+  } else if (const REAL_96* real = boxed_real_96(object)) {
     std::memcpy(destination, real->item_address(), REAL_96::byte_size);
   } else {
     runtime::raise("KV_VA_LIST.va_list");

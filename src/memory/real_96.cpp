@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/box.h"
+#include "runtime/casting.h"
+
 namespace memory {
 
 namespace {
@@ -34,6 +37,11 @@ std::string REAL_96::out() const {
   std::snprintf(whole.data(), whole.size(), "%Lf", to_native());
   whole.pop_back();
   return whole;
+}
+
+const REAL_96* boxed_real_96(const runtime::ANY* object) {
+  const auto* boxed = object ? runtime::dyn_cast<runtime::BOX<REAL_96>>(object) : nullptr;
+  return boxed ? &boxed->item() : nullptr;
 }
 
 }  // namespace memory

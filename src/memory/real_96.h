@@ -42,4 +42,7 @@ class REAL_96 : public runtime::COMPARABLE<REAL_96> {
   runtime::Ref<runtime::BYTE_BUFFER> data_;
 };
 
+// The value that `object` holds when it is a boxed REAL_96; null otherwise, also for null.
+[[nodiscard]] const REAL_96* boxed_real_96(const runtime::ANY* object);
+
 }  // namespace memory
