@@ -15,10 +15,14 @@ inline void put_ffi_argument(ffi_type** types, void** values, int32_t i, ffi_typ
   values[i - 1] = value;
 }
 
-// The libffi type of the integers of C++ type T, as the tuple items of their width and sign pass.
+// The integer types of the tuple items, by width and sign.
 template <class T>
-  requires std::is_integral_v<T> && (!std::is_same_v<T, bool>) && (!std::is_same_v<T, char>) &&
-           (!std::is_same_v<T, char32_t>) && (sizeof(T) <= 8)
+concept FIXED_WIDTH_INTEGER = std::is_same_v<T, int8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t> ||
+                              std::is_same_v<T, int64_t> || std::is_same_v<T, uint8_t> ||
+                              std::is_same_v<T, uint16_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, uint64_t>;
+
+// The libffi type of the integers of type T, as their tuple items pass.
+template <FIXED_WIDTH_INTEGER T>
 ffi_type* ffi_integer_type() {
   constexpr bool is_signed = std::is_signed_v<T>;
   if constexpr (sizeof(T) == 1) {

@@ -55,9 +55,7 @@ class CALL_DATA {
   }
   CALL_DATA(const CALL_DATA&) = delete;
   CALL_DATA& operator=(const CALL_DATA&) = delete;
-  ~CALL_DATA() {
-    if (heap_) std::free(heap_);
-  }
+  ~CALL_DATA() { std::free(heap_); }
 
   void put(int32_t i, ffi_type* type, void* value) { put_ffi_argument(types, values, i, type, value); }
   // Cell i (from 1).

@@ -91,10 +91,10 @@ class KV_ROUTINE final : public KV_POINTER<ANY> {
 
 namespace detail {
 
-// An item of a direct call: an integer (not a boolean or a character), or an untyped pointer, which
-// goes to a tuple as an object of its own.
+// An item of a direct call: an integer of a tuple item's width, or an untyped pointer, which goes to
+// a tuple as an object of its own.
 template <class T>
-concept DIRECT_ITEM = requires { ffi_integer_type<T>(); } || std::is_same_v<T, KV_VOID_POINTER>;
+concept DIRECT_ITEM = FIXED_WIDTH_INTEGER<T> || std::is_same_v<T, KV_VOID_POINTER>;
 
 template <DIRECT_ITEM T>
 decltype(auto) tuple_item(const T& item) {
