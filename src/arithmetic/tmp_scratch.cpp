@@ -19,21 +19,31 @@ TMP_SCRATCH::~TMP_SCRATCH() {
   if (is_open_) release();
 }
 
-void TMP_SCRATCH::open() {
-  factory_.emplace();
-  chain_head_ = runtime::create<TMP_CHAIN_HEAD>(&TMP_CHAIN_HEAD::make, std::array{1});
-  chain_head_->set_item(runtime::create<memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>>(
-      &memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>::make_from_pointer, nullptr));
-  is_open_ = true;
+void TMP_SCRATCH::open() { is_open_ = true; }
+
+const memory::KV_ALLOCA_FACTORY& TMP_SCRATCH::factory() const { return factory_ ? *factory_ : factory_.emplace(); }
+
+const TMP_CHAIN_HEAD& TMP_SCRATCH::chain_head() const {
+  if (!chain_head_) {
+    chain_head_.emplace().make(std::array{1});
+    chain_head_->set_item(runtime::create<memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>>(
+        &memory::KV_CLASS_POINTER<PD_TMP_REENTRANT_T>::make_from_pointer, nullptr));
+  }
+  return *chain_head_;
 }
 
 LIMB_POINTER TMP_SCRATCH::TMP_ALLOC(uint64_t n) {
-  if (n < factory_limit) return as_limbs(factory_->alloca(static_cast<int32_t>(n)));
-  return as_limbs(P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_alloc(*chain_head_, n));
+  if (n < factory_limit) {
+    if (!factory_) factory_.emplace();
+    return as_limbs(factory_->alloca(static_cast<int32_t>(n)));
+  }
+  return as_limbs(P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_alloc(chain_head(), n));
 }
 
 void TMP_SCRATCH::release() {
   is_open_ = false;
+  // Without a chain head no large block was taken: there is nothing to free.
+  if (!chain_head_) return;
   const Ref<memory::KV_POINTER<PD_TMP_REENTRANT_T>> first = chain_head_->item();
   if (!first->is_null()) P_GMP_IMPL_STATIC::__gmp_tmp_reentrant_free(*first);
 }

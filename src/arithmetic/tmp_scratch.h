@@ -11,8 +11,9 @@
 namespace arithmetic {
 
 // The chain of large blocks is freed by `release`, or when the state goes before its release (an
-// operation that ends with an exception). Factory and chain head come into being with the opening
-// step, so that a call that takes no scratch makes neither.
+// operation that ends with an exception). Factory and chain head are the call's own, kept in the
+// state; each comes into being when it is first needed after the opening step, so that a call that
+// takes no scratch makes neither, and a call that takes only small blocks has no chain to free.
 class TMP_SCRATCH {
  public:
   static constexpr uint32_t factory_limit = 65536;
@@ -30,14 +31,15 @@ class TMP_SCRATCH {
   void release();
 
   // After the opening: the call's factory, which holds the small blocks.
-  [[nodiscard]] const memory::KV_ALLOCA_FACTORY& factory() const { return *factory_; }
+  [[nodiscard]] const memory::KV_ALLOCA_FACTORY& factory() const;
   // After the opening: the chain head, whose one element is the first header of the chain of
-  // large blocks.
-  [[nodiscard]] const TMP_CHAIN_HEAD& chain_head() const { return *chain_head_; }
+  // large blocks; null until a large block is taken.
+  [[nodiscard]] const TMP_CHAIN_HEAD& chain_head() const;
 
  private:
-  std::optional<memory::KV_ALLOCA_FACTORY> factory_;
-  RefPtr<TMP_CHAIN_HEAD> chain_head_;
+  // Made on first use; asking for them is no change of the state that anyone can tell.
+  mutable std::optional<memory::KV_ALLOCA_FACTORY> factory_;
+  mutable std::optional<TMP_CHAIN_HEAD> chain_head_;
   bool is_open_ = false;
 };
 

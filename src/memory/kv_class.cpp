@@ -84,18 +84,15 @@ KV_CLASS::KV_CLASS(KV_CLASS&& other) noexcept
       is_allocated_memory_(std::exchange(other.is_allocated_memory_, false)),
       internal_c_pointer_(std::exchange(other.internal_c_pointer_, nullptr)) {}
 
-void KV_CLASS::dispose() {
-  if (is_allocated_memory_) {
-    std::free(internal_c_pointer_);
-    is_allocated_memory_ = false;
-  }
+void KV_CLASS::free_block() {
+  std::free(internal_c_pointer_);
+  is_allocated_memory_ = false;
 }
 
 int32_t KV_CLASS::structure_size() const { return structure()->size(); }
 
-void KV_CLASS::become_view(void* p) {
-  if (is_allocated_memory_) runtime::raise(type_name() + ".make_from_pointer: the record owns its block");
-  internal_c_pointer_ = p;
+void KV_CLASS::refuse_view() const {
+  runtime::raise(type_name() + ".make_from_pointer: the record owns its block");
 }
 
 void KV_CLASS::make_from_pointer(void* p) {

@@ -66,10 +66,15 @@ class KV_CLASS : public ANY {
 
  protected:
   // The release step: frees the block when this record allocated it, once.
-  void dispose();
+  void dispose() {
+    if (is_allocated_memory_) free_block();
+  }
   // Makes the record a view of the record at `p`, for `make_from_pointer`. A record that owns its
   // block refuses: it would free memory that it does not own, and views of its block would dangle.
-  void become_view(void* p);
+  void become_view(void* p) {
+    if (is_allocated_memory_) refuse_view();
+    internal_c_pointer_ = p;
+  }
 
   // The bit-field writer and reader, by member name. A record class with bit-field members
   // defines both; the writer gets the member's value widened to 64 bits (signed kinds
@@ -88,6 +93,8 @@ class KV_CLASS : public ANY {
   void* internal_c_pointer_ = nullptr;
 
  private:
+  void free_block();
+  [[noreturn]] void refuse_view() const;
   [[nodiscard]] char* member_address(const KV_STRUCTURE_FIELD& member) const;
   // The address of the `width` bytes of `member`, for `operation`, refused as the copies say.
   [[nodiscard]] char* member_address(const KV_STRUCTURE_FIELD& member, int64_t width, const char* operation) const;

@@ -6,10 +6,14 @@
 
 #include <ffi.h>
 
+#include <type_traits>
 #include <unordered_map>
 
+#include "memory/ffi_glue.h"
 #include "memory/kv_void_pointer.h"
+#include "runtime/creation.h"
 #include "runtime/routine.h"
+#include "runtime/tuple.h"
 
 namespace memory {
 
@@ -41,6 +45,15 @@ class KV_ROUTINE final : public KV_POINTER<ANY> {
   // Calls the function for no result; a standing-in function's result is dropped.
   void call_procedure(const runtime::TUPLE& args);
 
+  // The same two calls with the arguments given one by one: integers and untyped pointers, each
+  // passed as the item of its type would be. The native call reads them where they are; a tuple is
+  // made only when a callable stands in for the function. The function's result comes back cast to
+  // an untyped pointer.
+  template <class... ITEMS>
+  KV_VOID_POINTER call_function_with(const ITEMS&... items);
+  template <class... ITEMS>
+  void call_procedure_with(const ITEMS&... items);
+
   // The native call of the function at `c_pointer` with the items of `args` as arguments; the result
   // of type `result_type` goes to `result_address` (see ffi_prepare_and_call). An item that cannot
   // be passed raises "KV_ROUTINE.ffi_execute: " and its declared type name, before any native call.
@@ -70,7 +83,78 @@ class KV_ROUTINE final : public KV_POINTER<ANY> {
   // Raises the refusal of the inherited `operation`.
   [[noreturn]] void refuse(const char* operation) const;
 
+  // The native call with `items` as arguments, from arrays of the caller's frame.
+  template <class... ITEMS>
+  void native_call(ffi_type* result_type, void* result_address, const ITEMS&... items) const;
+
   RefPtr<runtime::ROUTINE> routine_;
 };
+
+namespace detail {
+
+// An item of a direct call: an integer of a tuple item's width, or an untyped pointer, which goes to
+// a tuple as an object of its own.
+template <class T>
+concept DIRECT_ITEM = FIXED_WIDTH_INTEGER<T> || std::is_same_v<T, KV_VOID_POINTER>;
+
+template <DIRECT_ITEM T>
+decltype(auto) tuple_item(const T& item) {
+  if constexpr (std::is_same_v<T, KV_VOID_POINTER>) {
+    return runtime::create<KV_VOID_POINTER>(&KV_VOID_POINTER::make_from_other, item);
+  } else {
+    return item;
+  }
+}
+
+// The libffi type and the value address of one direct argument; `cell` holds a pointer's address.
+template <DIRECT_ITEM T>
+void put_direct_argument(ffi_type*& type, void*& value, void*& cell, const T& item) {
+  if constexpr (std::is_same_v<T, KV_VOID_POINTER>) {
+    cell = item.c_pointer();
+    type = &ffi_type_pointer;
+    value = &cell;
+  } else {
+    type = ffi_integer_type<T>();
+    // libffi only reads the value.
+    value = const_cast<T*>(&item);
+  }
+}
+
+}  // namespace detail
+
+template <class... ITEMS>
+void KV_ROUTINE::native_call(ffi_type* result_type, void* result_address, const ITEMS&... items) const {
+  constexpr size_t n = sizeof...(ITEMS);
+  ffi_type* types[n + 1] = {};
+  void* values[n + 1] = {};
+  void* cells[n + 1] = {};
+  size_t i = 0;
+  ((detail::put_direct_argument(types[i], values[i], cells[i], items), ++i), ...);
+  ffi_prepare_and_call(static_cast<int32_t>(n), result_type, result_address, c_pointer_, types, values);
+}
+
+template <class... ITEMS>
+KV_VOID_POINTER KV_ROUTINE::call_function_with(const ITEMS&... items) {
+  look_up_routine();
+  KV_VOID_POINTER result;
+  if (!routine_) {
+    void* address = nullptr;
+    native_call(&ffi_type_pointer, &address, items...);
+    result.make_from_pointer(address);
+  } else {
+    result.make_from_other(*call_function(runtime::TUPLE::local(detail::tuple_item(items)...)));
+  }
+  return result;
+}
+
+template <class... ITEMS>
+void KV_ROUTINE::call_procedure_with(const ITEMS&... items) {
+  look_up_routine();
+  if (!routine_) {
+    native_call(&ffi_type_void, nullptr, items...);
+  } else {
+    call_procedure(runtime::TUPLE::local(detail::tuple_item(items)...));
+  }
+}
 
 }  // namespace memory

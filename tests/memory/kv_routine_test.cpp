@@ -361,6 +361,31 @@ TEST(KvRoutineGmp, AllocateReallocateAndFreeThroughGmpsFunctions) {
   free.call_procedure(*TUPLE::of(grown, uint64_t{4000}));
 }
 
+// The calls with the arguments given one by one reach the same functions with the same arguments.
+TEST(KvRoutineGmp, DirectCallsThroughGmpsFunctions) {
+  const GMP_MEMORY_FUNCTIONS gmp = gmp_memory_functions();
+  KV_VOID_POINTER block = routine_on(gmp.allocate).call_function_with(uint64_t{40});
+  ASSERT_NE(block.c_pointer(), nullptr);
+  EXPECT_EQ(block.byte_count(), EXTENT_MARKER);
+  std::memset(block.c_pointer(), 0x5A, 40);
+
+  KV_VOID_POINTER grown = routine_on(gmp.reallocate).call_function_with(block, uint64_t{40}, uint64_t{4000});
+  ASSERT_NE(grown.c_pointer(), nullptr);
+  EXPECT_EQ(grown.byte_count(), EXTENT_MARKER);
+  const auto* bytes = static_cast<const unsigned char*>(grown.c_pointer());
+  for (int k = 0; k < 40; ++k) ASSERT_EQ(bytes[k], 0x5A) << k;
+  std::memset(grown.c_pointer(), 0, 4000);
+
+  routine_on(gmp.free).call_procedure_with(grown, uint64_t{4000});
+}
+
+TEST_F(KvRoutineNative, DirectCallPassesIntegersAtTheirWidth) {
+  KV_VOID_POINTER result = routine_on(&kv_test_allocate).call_function_with(uint64_t{0x100000040});
+  EXPECT_EQ(kv_test_received.n64, 0x100000040u);
+  EXPECT_EQ(result.c_pointer(), &kv_test_received);
+  EXPECT_EQ(result.byte_count(), EXTENT_MARKER);
+}
+
 // Items that no row of the native call takes; each follows a record and a number, whose data the
 // refusal must release.
 TEST_F(KvRoutineNative, ItemsThatCannotBePassedAreRefusedBeforeTheCall) {
@@ -522,6 +547,27 @@ TEST_F(KvRoutineStandIn, FunctionGetsAVoidPointerArgumentAsItsDeclaredPointerCla
   EXPECT_EQ(created<KV_ROUTINE>(&KV_ROUTINE::make_from_other, routine).routine().ptr(), routine.routine().ptr());
   auto twin = runtime::duplicate(routine);
   EXPECT_EQ(dynamic_cast<KV_ROUTINE&>(*twin).routine().ptr(), routine.routine().ptr());
+}
+
+// A callable standing in gets the arguments of a direct call as a tuple: the untyped pointer as an
+// object of its own on the same block, the integer as it is; a function's result comes back cast.
+TEST_F(KvRoutineStandIn, DirectCallsMakeTheTupleForTheCallable) {
+  auto procedure = recording("TUPLE [KV_VOID_POINTER, NATURAL_64]");
+  stand_in(procedure).call_procedure_with(*block_, uint64_t{7});
+  const TUPLE& operands = *procedure->operands();
+  EXPECT_EQ(operands.type_name(), "TUPLE [KV_VOID_POINTER, NATURAL_64]");
+  const auto& pointer = dynamic_cast<const KV_POINTER_ANY&>(*operands.reference_item(1));
+  EXPECT_NE(&pointer, block_.ptr());
+  EXPECT_EQ(pointer.c_pointer(), limbs_);
+  EXPECT_EQ(pointer.byte_count(), 32);
+  EXPECT_EQ(operands.value<uint64_t>(2), 7u);
+
+  auto limbs = create<KV_NATURAL_64_POINTER>(&KV_NATURAL_64_POINTER::make_from_pointer_and_count, &limbs_[1], 3);
+  auto function = recording("TUPLE [NATURAL_64]", "KV_NATURAL_64_POINTER", limbs);
+  KV_VOID_POINTER result = stand_in(function).call_function_with(uint64_t{9});
+  EXPECT_EQ(function->operands()->value<uint64_t>(1), 9u);
+  EXPECT_EQ(result.c_pointer(), &limbs_[1]);
+  EXPECT_EQ(result.byte_count(), 24);
 }
 
 TEST_F(KvRoutineStandIn, ConformingArgumentsAreTheOperands) {

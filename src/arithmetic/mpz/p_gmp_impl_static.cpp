@@ -19,10 +19,6 @@ memory::KV_VOID_POINTER as_void_pointer(const memory::KV_POINTER_ANY& p) {
   return runtime::created<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_other, p);
 }
 
-Ref<memory::KV_VOID_POINTER> void_pointer_object(const memory::KV_POINTER_ANY& p) {
-  return runtime::create<memory::KV_VOID_POINTER>(&memory::KV_VOID_POINTER::make_from_other, p);
-}
-
 LIMB_POINTER as_limbs(const memory::KV_POINTER_ANY& p) {
   return runtime::created<LIMB_POINTER>(&LIMB_POINTER::make_from_other, p);
 }
@@ -60,17 +56,16 @@ memory::KV_ROUTINE P_GMP_IMPL_STATIC::__gmp_reallocate_func() { return routine_o
 memory::KV_ROUTINE P_GMP_IMPL_STATIC::__gmp_free_func() { return routine_on(native::free_func()); }
 
 memory::KV_VOID_POINTER P_GMP_IMPL_STATIC::allocate_bytes(uint64_t n) {
-  return as_void_pointer(*__gmp_allocate_func().call_function(runtime::TUPLE::local(n)));
+  return __gmp_allocate_func().call_function_with(n);
 }
 
 memory::KV_VOID_POINTER P_GMP_IMPL_STATIC::reallocate_bytes(const memory::KV_POINTER_ANY& block, uint64_t old_n,
                                                             uint64_t new_n) {
-  return as_void_pointer(
-      *__gmp_reallocate_func().call_function(runtime::TUPLE::local(void_pointer_object(block), old_n, new_n)));
+  return __gmp_reallocate_func().call_function_with(as_void_pointer(block), old_n, new_n);
 }
 
 void P_GMP_IMPL_STATIC::free_bytes(const memory::KV_POINTER_ANY& block, uint64_t n) {
-  __gmp_free_func().call_procedure(runtime::TUPLE::local(void_pointer_object(block), n));
+  __gmp_free_func().call_procedure_with(as_void_pointer(block), n);
 }
 
 LIMB_POINTER P_GMP_IMPL_STATIC::allocate_limbs(mp_size_t n) {
