@@ -155,7 +155,7 @@ TEST_F(Window, ExceptionInAHandlerIsReportedAndTheCalculatorGoesOn) {
   EXPECT_EQ(report_title, "Exception");
   // Plain words first, then the exception's kind and message as they are.
   EXPECT_EQ(report_text,
-            "The result is too large to compute: a number can have at most 4294967232 bits, about 1.29 billion "
+            "The result is too large to compute: a number can have at most 4,294,967,232 bits, about 1.29 billion "
             "decimal digits.\n\nOperating system signal\nAbort");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_NE(error_output.find("gmp: overflow in mpz type\n"), std::string::npos) << error_output;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -13,15 +15,22 @@ namespace arithmetic {
 
 namespace {
 
+// `n` with its digits in groups of three: 4,294,967,232.
+std::string grouped(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3) {
+    digits.insert(static_cast<std::size_t>(i), ",");
+  }
+  return digits;
+}
+
 // The overflow in plain words, for the report the user sees.
 std::string too_large_explanation() {
-  const double bits = static_cast<double>(LIMB_BOUND) * LIMB_BITS;
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "The result is too large to compute: a number can have at most %.0f bits, about %.2f billion "
-                "decimal digits.",
-                bits, bits * std::log10(2.0) / 1e9);
-  return text;
+  const uint64_t bits = uint64_t{LIMB_BOUND} * LIMB_BITS;
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.2f", static_cast<double>(bits) * std::log10(2.0) / 1e9);
+  return "The result is too large to compute: a number can have at most " + grouped(bits) + " bits, about " +
+         digits + " billion decimal digits.";
 }
 
 }  // namespace
