@@ -4,6 +4,7 @@
 // position count + 1 is after the last character.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
