@@ -1,5 +1,7 @@
 #include "runtime/any.h"
 
+#include <new>
+
 namespace runtime {
 
 TYPE_ID ANY::dynamic_type_id() const { return type_id_of<ANY>(); }
@@ -7,6 +9,16 @@ TYPE_ID ANY::dynamic_type_id() const { return type_id_of<ANY>(); }
 const std::string& ANY::type_name() const { return TYPE_REGISTRY::instance().name(dynamic_type_id()); }
 
 bool ANY::conforms_to(TYPE_ID type) const { return TYPE_REGISTRY::instance().conforms(dynamic_type_id(), type); }
+
+void* ANY::operator new(std::size_t size) {
+  void* object = ::operator new(size, std::nothrow);
+  if (!object) raise_no_more_memory();
+  return object;
+}
+
+void* ANY::operator new(std::size_t size, const std::nothrow_t&) noexcept { return ::operator new(size, std::nothrow); }
+
+void ANY::operator delete(void* object) noexcept { ::operator delete(object); }
 
 void ANY::copy(const ANY&) { raise(type_name() + ": objects of this type cannot be duplicated"); }
 
@@ -20,6 +32,10 @@ Ref<ANY> duplicate(const ANY& source) {
   Ref<ANY> twin = adopt_ref(raw);
   twin->copy(source);
   return twin;
+}
+
+void refuse_copy(const ANY& target, const ANY& other) {
+  raise(target.type_name() + ".copy: not possible from a " + other.type_name());
 }
 
 bool equal(const ANY* a, const ANY* b) {

@@ -1,7 +1,9 @@
 // ANY, the root of every object: its dynamic type, equality, duplication and field access by index.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <variant>
 
@@ -41,6 +43,12 @@ class ANY : public REF_COUNTED {
 
   ~ANY() override = default;
 
+  // Objects are made with `new`; when no memory is left for one, the run time's "No more memory"
+  // is raised (the nothrow form gives null, as usual).
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* object) noexcept;
+
   // Bits that the layers above give the objects of their families, for fast type tests
   // (see casting.h); each family's base class sets its own bit.
   [[nodiscard]] uint32_t kind_bits() const { return kind_bits_; }
@@ -70,6 +78,16 @@ TYPE_DESCRIPTION describe_class(std::string class_name, std::vector<TYPE_ID> par
 
 // A new object of the type of `source`, made a duplicate of it by its `copy`.
 Ref<ANY> duplicate(const ANY& source);
+
+// `other` as the source of the `copy` of `target`, which copies from T objects only: any other
+// object is refused with an exception that names both classes.
+[[noreturn]] void refuse_copy(const ANY& target, const ANY& other);
+template <class T>
+const T& copy_source(const ANY& target, const ANY& other) {
+  const T* source = kind_cast<T>(&other);
+  if (!source) refuse_copy(target, other);
+  return *source;
+}
 
 // Object equality of two references: both void, or the left operand's `is_equal`.
 bool equal(const ANY* a, const ANY* b);

@@ -1,11 +1,11 @@
-// Fast type tests for the families of objects that mark themselves with a kind bit: a family's
-// base class T declares itself with RUNTIME_KIND, which gives it `static bool classof(const ANY*)`,
-// and sets its bit in its constructors. The tests below take only family bases: the classes
-// under a base inherit its `classof`, which tells the family and not the class. As in LLVM:
-// `isa` tests, `cast` asserts the kind, `dyn_cast` gives null for another kind, and
-// `cast_or_raise_void_target` raises the void-target exception for a void object or another
-// kind. A class without a kind (and a mixin that is no ANY) is reached by `dynamic_cast`;
-// `kind_cast` picks one of the two for generic code.
+// Fast type tests for the families of objects that mark themselves with a kind bit (allotted in
+// kind_bits.h): a family's base class T declares itself with RUNTIME_KIND, which gives it
+// `static bool classof(const ANY*)`, and sets its bit in its constructors. The tests below take
+// only family bases: the classes under a base inherit its `classof`, which tells the family and
+// not the class. As in LLVM: `isa` tests, `cast` asserts the kind, `dyn_cast` gives null for
+// another kind, and `cast_or_raise_void_target` raises the void-target exception for a void object
+// or another kind. A class without a kind (and a mixin that is no ANY) is reached by
+// `dynamic_cast`; `kind_cast` picks one of the two for generic code.
 #pragma once
 
 #include <cassert>
@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "runtime/exceptions.h"
+#include "runtime/kind_bits.h"
 
 namespace runtime {
 

@@ -80,11 +80,21 @@ class Ref {
     return *this;
   }
 
-  T* operator->() const { return object_; }
-  T& operator*() const { return *object_; }
+  // A moved-from reference holds no object: using it stops on an assertion where they are on.
+  T* operator->() const {
+    assert(object_);
+    return object_;
+  }
+  T& operator*() const {
+    assert(object_);
+    return *object_;
+  }
   T* ptr() const { return object_; }
   // Borrowing the object for a call.
-  operator T&() const { return *object_; }
+  operator T&() const {
+    assert(object_);
+    return *object_;
+  }
 
   // Gives up the reference without dropping it.
   T* leak() { return std::exchange(object_, nullptr); }

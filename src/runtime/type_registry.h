@@ -39,6 +39,8 @@ class TYPE_REGISTRY {
   // How often `id_of_name` has been asked (tests observe caching through it).
   [[nodiscard]] uint64_t name_lookups() const { return name_lookups_; }
 
+  // Whether `id` is the id of a registered type.
+  [[nodiscard]] bool knows(TYPE_ID id) const { return id >= 0 && static_cast<size_t>(id) < entries_.size(); }
   [[nodiscard]] const std::string& name(TYPE_ID id) const;
   [[nodiscard]] const TYPE_DESCRIPTION& description(TYPE_ID id) const;
   [[nodiscard]] const std::vector<TYPE_ID>& actual_parameters(TYPE_ID id) const;
@@ -81,10 +83,21 @@ struct TYPE_OF {
   static TYPE_DESCRIPTION describe() { return T::describe_type(); }
 };
 
-// The type id of T, registered on first use.
+template <class T>
+TYPE_ID type_id_of();
+
+namespace detail {
+// T, registered while the program starts: every type that the program names is known by its name
+// before any code runs, so that a lookup by name does not depend on what ran before it.
+template <class T>
+inline const TYPE_ID registered_at_start = type_id_of<T>();
+}  // namespace detail
+
+// The type id of T, registered on first use or at the start, whichever comes first.
 template <class T>
 TYPE_ID type_id_of() {
   static const TYPE_ID id = TYPE_REGISTRY::instance().add(TYPE_OF<T>::describe());
+  (void)&detail::registered_at_start<T>;
   return id;
 }
 

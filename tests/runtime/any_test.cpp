@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -181,6 +182,22 @@ TEST(ByteBuffer, EmptyBufferStillHasAnAddressOfItsOwn) {
   EXPECT_NE(a->item(), b->item());
   // The one reserved byte is there and zero (the sanitizer build checks the access).
   EXPECT_EQ(a->item()[0], std::byte{0});
+}
+
+// An object too large for the memory that is left: its creation raises the run time's
+// "No more memory", as an owned buffer's does, not the C++ library's exception.
+class HUGE_OBJECT final : public ANY {
+  std::array<char, std::size_t{1} << 46> bytes_;
+};
+
+TEST(Any, ObjectsWithoutMemoryRaiseNoMoreMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer stops the process at an allocation of this size";
+#else
+  const EXCEPTION e = raised([] { (void)runtime::adopt_ref(new HUGE_OBJECT); });
+  EXPECT_EQ(e.code(), EXCEPTION_CODE::NO_MORE_MEMORY);
+  EXPECT_EQ(e.message(), "No more memory");
+#endif
 }
 
 TEST(Box, HoldsAValueUnderTheValuesType) {

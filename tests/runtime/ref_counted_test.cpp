@@ -139,7 +139,10 @@ TEST(RefCounted, InPlaceObjectWhoseCountedReferencesAreGoneDiesQuietly) {
 }
 
 // A counted reference that outlives its in-place object stops the process when the object dies,
-// before the reference can be used.
+// before the reference can be used. The compiler sees the reference's release after the object's
+// end, which the stop never lets run.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 TEST(RefCountedDeathTest, InPlaceObjectDyingWithCountedReferencesLeftStopsTheProcess) {
   std::vector<std::string> log;
   const struct {
@@ -172,6 +175,28 @@ TEST(RefCountedDeathTest, InPlaceObjectDyingWithCountedReferencesLeftStopsThePro
     EXPECT_DEATH(c.keep_past_its_life(),
                  std::string("REF_COUNTED: object destroyed with counted references left \\(") + c.left + "\\)")
         << c.where;
+}
+#pragma GCC diagnostic pop
+
+
+// A moved-from reference holds no object: dereferencing it stops on an assertion where
+// assertions are on, rather than bind a reference to nothing.
+TEST(RefCountedDeathTest, AMovedFromRefStopsWhenDereferenced) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are off in this build";
+#else
+  std::vector<std::string> log;
+  const std::vector<std::pair<const char*, std::function<void(const Ref<NODE>&)>>> uses{
+      {"operator*", [](const Ref<NODE>& r) { (void)&*r; }},
+      {"operator->", [](const Ref<NODE>& r) { (void)r.operator->(); }},
+      {"borrowed", [](const Ref<NODE>& r) { [[maybe_unused]] NODE& n = r; }},
+  };
+  for (const auto& [label, use] : uses) {
+    Ref<NODE> a = adopt_ref(new NODE(&log));
+    const Ref<NODE> b = std::move(a);
+    EXPECT_DEATH(use(a), "object_") << label;
+  }
+#endif
 }
 
 }  // namespace

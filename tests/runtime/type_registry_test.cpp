@@ -221,6 +221,15 @@ TEST(TypeRegistry, RawObjectOfAnotherTypeRaisesVoidTargetAndIsReleased) {
 }
 
 // A name handed out stays valid while later types are registered.
+// Every type that the program names is known from the start, before any code asks for its id:
+// a lookup by name does not depend on what ran before it.
+TEST(TypeRegistry, TypesOfTheProgramAreKnownByNameFromTheStart) {
+  auto& registry = TYPE_REGISTRY::instance();
+  const TYPE_ID before = registry.id_of_name("CELL [NATURAL_16]");
+  EXPECT_NE(before, NO_TYPE);
+  EXPECT_EQ(before, type_id_of<CELL<uint16_t>>());
+}
+
 TEST(TypeRegistry, NamesStayValidWhenTypesAreAdded) {
   auto& registry = TYPE_REGISTRY::instance();
   const CIRCLE circle;
