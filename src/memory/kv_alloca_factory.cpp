@@ -1,6 +1,7 @@
 #include "memory/kv_alloca_factory.h"
 
 #include <new>
+#include <string>
 
 namespace memory {
 
@@ -11,6 +12,7 @@ Ref<KV_ALLOCA_FACTORY::BLOCK_LIST> KV_ALLOCA_FACTORY::new_list() {
 }
 
 KV_VOID_POINTER KV_ALLOCA_FACTORY::alloca(int32_t n) {
+  if (n < 0) runtime::raise("KV_ALLOCA_FACTORY.alloca: negative byte count " + std::to_string(n));
   Ref<runtime::BYTE_BUFFER> block = runtime::BYTE_BUFFER::make(n);
   try {
     list_->blocks.push_back(block);

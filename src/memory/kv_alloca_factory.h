@@ -31,9 +31,9 @@ class KV_ALLOCA_FACTORY {
     return {"KV_ALLOCA_FACTORY", {}, {runtime::type_id_of<ANY>()}, nullptr, runtime::ITEM_CODE::REFERENCE};
   }
 
-  // A new zero-filled block of `n` bytes (n >= 0; a block of 0 bytes still has an address of its
-  // own), kept in the list, as a void pointer with `byte_count` n. Raises "No more memory" and
-  // leaves the list as it was when no memory is left.
+  // A new zero-filled block of `n` bytes (a block of 0 bytes still has an address of its own),
+  // kept in the list, as a void pointer with `byte_count` n. A negative n is refused; "No more
+  // memory" when none is left. Either way the list stays as it was.
   [[nodiscard]] KV_VOID_POINTER alloca(int32_t n);
 
   // The blocks handed out, in the order in which they were handed out.

@@ -51,15 +51,17 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
   }
 
   // The allocating creation: a zero-filled block of d[1] elements (later items are ignored). An
-  // empty list, a negative count and a block that cannot be had are refused, and so is every
-  // creation of an array that owns its block already (it would leak the block, or free memory that
-  // it does not own, and views of its block would dangle).
+  // empty list, a negative count, a count whose bytes do not fit `byte_count` and a block that
+  // cannot be had are refused, and so is every creation of an array that owns its block already (it
+  // would leak the block, or free memory that it does not own, and views of its block would
+  // dangle). Nothing is allocated for a refused creation.
   virtual void make(DIMENSIONS d) {
     const int32_t n = detail::element_count(*this, "make", d);
     refuse_if_owner("make");
+    const int32_t bytes = this->byte_count_of("make", n, this->element_size());
     void* block = std::calloc(static_cast<size_t>(n), static_cast<size_t>(this->element_size()));
-    if (!block && n > 0 && this->element_size() > 0) runtime::raise_no_more_memory();
-    this->byte_count_ = static_cast<int32_t>(static_cast<uint32_t>(n) * static_cast<uint32_t>(this->element_size()));
+    if (!block && bytes > 0) runtime::raise_no_more_memory();
+    this->byte_count_ = bytes;
     this->c_pointer_ = block;
     is_allocated_memory_ = true;
     total_count_ = n;
@@ -71,11 +73,12 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
     this->c_pointer_ = p;
     total_count_ = EXTENT_MARKER;
   }
-  // A view of d[1] elements at `p`. An empty list and a negative count are refused.
+  // A view of d[1] elements at `p`. An empty list, a negative count and a count whose bytes do not
+  // fit `byte_count` are refused.
   virtual void make_from_pointer_and_dimensions(void* p, DIMENSIONS d) {
     const int32_t n = detail::element_count(*this, "make_from_pointer_and_dimensions", d);
     refuse_if_owner("make_from_pointer_and_dimensions");
-    this->byte_count_ = static_cast<int32_t>(static_cast<uint32_t>(n) * static_cast<uint32_t>(this->element_size()));
+    this->byte_count_ = this->byte_count_of("make_from_pointer_and_dimensions", n, this->element_size());
     this->c_pointer_ = p;
     total_count_ = n;
   }
@@ -84,6 +87,7 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
   void make_from_other(const KV_POINTER_ANY&) override { runtime::raise("Not possible for arrays."); }
 
   // Same address; or an array of the same element type with as many elements and the same bytes.
+  // Two arrays whose extent was not given have no bytes to compare: refused at two addresses.
   [[nodiscard]] bool is_equal(const ANY& other) const override {
     const auto* pointer = runtime::dyn_cast<KV_POINTER_ANY>(&other);
     if (!pointer) return false;
@@ -91,6 +95,7 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
     // The array classes of one element type have no kind of their own.
     const auto* array = dynamic_cast<const KV_ARRAY*>(&other);
     if (!array || array->total_count_ != total_count_) return false;
+    if (total_count_ == EXTENT_MARKER) refuse_without_extent("is_equal");
     const size_t bytes = static_cast<size_t>(total_count_) * static_cast<size_t>(this->element_size());
     return bytes == 0 || std::memcmp(array->c_pointer(), this->c_pointer_, bytes) == 0;
   }
@@ -98,8 +103,8 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
   // Makes this new array an owning duplicate of `other`: a block of its own with the same bytes.
   // An array whose extent was not given has no count to copy and is refused.
   void copy(const ANY& other) override {
-    const auto& source = dynamic_cast<const KV_ARRAY&>(other);
-    if (source.total_count_ == EXTENT_MARKER) runtime::raise(this->type_name() + ".copy: the array has no extent");
+    const auto& source = runtime::copy_source<KV_ARRAY>(*this, other);
+    if (source.total_count_ == EXTENT_MARKER) refuse_without_extent("copy");
     make(std::array{source.total_count_});
     // An empty source may have no block at all; there is nothing to copy then.
     const size_t bytes = static_cast<size_t>(total_count_) * static_cast<size_t>(this->element_size());
@@ -116,6 +121,9 @@ class KV_ARRAY : public KV_POINTER<G>, public KV_ARRAY_ANY {
   // Refuses the creation `operation` of an array that owns its block.
   void refuse_if_owner(const char* operation) const {
     if (is_allocated_memory_) runtime::raise(this->type_name() + "." + operation + ": the array owns its block");
+  }
+  [[noreturn]] void refuse_without_extent(const char* operation) const {
+    runtime::raise(this->type_name() + "." + operation + ": the array has no extent");
   }
 };
 

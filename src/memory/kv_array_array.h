@@ -95,7 +95,7 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
   // Makes this new array an owning duplicate of `other`: its own block with the same bytes, the
   // same dimensions and an empty row cache.
   void copy(const ANY& other) override {
-    const auto& source = dynamic_cast<const KV_ARRAY_ARRAY&>(other);
+    const auto& source = runtime::copy_source<KV_ARRAY_ARRAY>(*this, other);
     std::vector<int32_t> d{static_cast<int32_t>(source.subarray_cache_.size())};
     d.insert(d.end(), source.subarray_dimensions_.begin(), source.subarray_dimensions_.end());
     make(d);
@@ -131,9 +131,11 @@ class KV_ARRAY_ARRAY final : public KV_ARRAY<KV_ARRAY<G>> {
     this->refuse_if_owner(operation);
     init_element_type();
     const int32_t rows = d[0];
+    // The block's bytes and the rows' (more than the block's when a later dimension is 0) fit.
+    (void)this->byte_count_of(operation, total, element_size_);
+    this->byte_count_ = this->byte_count_of(operation, rows, element_size_);
     subarray_dimensions_.assign(d.begin() + 1, d.end());
     this->total_count_ = static_cast<int32_t>(total);
-    this->byte_count_ = static_cast<int32_t>(static_cast<uint32_t>(rows) * static_cast<uint32_t>(element_size_));
     this->c_pointer_ = p;
     subarray_cache_.assign(static_cast<size_t>(rows), nullptr);
   }

@@ -91,8 +91,8 @@ void KV_CLASS::free_block() {
 
 int32_t KV_CLASS::structure_size() const { return structure()->size(); }
 
-void KV_CLASS::refuse_view() const {
-  runtime::raise(type_name() + ".make_from_pointer: the record owns its block");
+void KV_CLASS::refuse_owner(const char* operation) const {
+  runtime::raise(type_name() + "." + operation + ": the record owns its block");
 }
 
 void KV_CLASS::make_from_pointer(void* p) {

@@ -21,7 +21,7 @@ class KV_STRUCTURE_FIELD;
 
 class KV_CLASS : public ANY {
  public:
-  RUNTIME_KIND(KV_CLASS, 1u << 1)
+  RUNTIME_KIND(KV_CLASS, runtime::RECORD_KIND)
   KV_CLASS() { add_kind_bits(kind_bit); }
   // A moved record takes over the block and its ownership; the moved-from record has no block.
   KV_CLASS(KV_CLASS&& other) noexcept;
@@ -72,8 +72,13 @@ class KV_CLASS : public ANY {
   // Makes the record a view of the record at `p`, for `make_from_pointer`. A record that owns its
   // block refuses: it would free memory that it does not own, and views of its block would dangle.
   void become_view(void* p) {
-    if (is_allocated_memory_) refuse_view();
+    refuse_if_owner("make_from_pointer");
     internal_c_pointer_ = p;
+  }
+  // Refuses the creation `operation` of a record that owns its block: the block would leak, or be
+  // freed by a record that no longer owns it.
+  void refuse_if_owner(const char* operation) const {
+    if (is_allocated_memory_) refuse_owner(operation);
   }
 
   // The bit-field writer and reader, by member name. A record class with bit-field members
@@ -94,7 +99,7 @@ class KV_CLASS : public ANY {
 
  private:
   void free_block();
-  [[noreturn]] void refuse_view() const;
+  [[noreturn]] void refuse_owner(const char* operation) const;
   [[nodiscard]] char* member_address(const KV_STRUCTURE_FIELD& member) const;
   // The address of the `width` bytes of `member`, for `operation`, refused as the copies say.
   [[nodiscard]] char* member_address(const KV_STRUCTURE_FIELD& member, int64_t width, const char* operation) const;

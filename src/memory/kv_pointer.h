@@ -3,6 +3,7 @@
 // into. Element access is not checked against the extent.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <span>
@@ -22,6 +23,10 @@ using runtime::TYPE_ID;
 inline constexpr int32_t EXTENT_MARKER = 2147483647;
 
 class KV_ARRAY_ANY;
+class KV_POINTER_ANY;
+
+template <class P>
+P pointer_further(const KV_POINTER_ANY& from, int32_t n, int32_t size);
 
 // How an element of type G is handed out: a basic value as it is; specialised for the element
 // types that are objects.
@@ -33,13 +38,18 @@ struct ELEMENT_VALUE {
 // The part of KV_POINTER [G] that does not depend on G.
 class KV_POINTER_ANY : public ANY {
  public:
-  RUNTIME_KIND(KV_POINTER_ANY, 1u << 0)
+  RUNTIME_KIND(KV_POINTER_ANY, runtime::POINTER_KIND)
   KV_POINTER_ANY() { add_kind_bits(kind_bit); }
 
   [[nodiscard]] int32_t byte_count() const { return byte_count_; }
   [[nodiscard]] void* c_pointer() const { return c_pointer_; }
 
-  virtual void make_from_pointer(void* p);
+  virtual void make_from_pointer(void* p) {
+    byte_count_ = EXTENT_MARKER;
+    c_pointer_ = p;
+  }
+  // `n` elements at `p`; a count whose bytes do not fit `byte_count` (or would read as the extent
+  // marker) is refused.
   virtual void make_from_pointer_and_count(void* p, int32_t n);
   // The cast: the extent carries over in bytes (an array's whole extent when it has one).
   virtual void make_from_other(const KV_POINTER_ANY& other);
@@ -52,7 +62,8 @@ class KV_POINTER_ANY : public ANY {
   [[nodiscard]] bool is_null() const { return c_pointer_ == nullptr; }
   // Same address, whatever the classes and extents.
   [[nodiscard]] bool is_equal(const ANY& other) const override;
-  // The byte difference as a 32-bit value, divided by this pointer's element size.
+  // The byte difference, divided by this pointer's element size; a difference that does not fit
+  // in 32 bits is refused.
   [[nodiscard]] int32_t minus_pointer(const KV_POINTER_ANY& other) const;
 
   // A duplicate is one more view on the same memory.
@@ -70,11 +81,23 @@ class KV_POINTER_ANY : public ANY {
   }
 
  protected:
+  // The bytes of `count` elements of `size` bytes for the creation `operation`, refused when they
+  // do not fit `byte_count` or would read as the extent marker.
+  [[nodiscard]] int32_t byte_count_of(const char* operation, int64_t count, int32_t size) const {
+    const int64_t bytes = count * size;
+    if (bytes < INT32_MIN || bytes >= EXTENT_MARKER) refuse_byte_count(operation, count, size);
+    return static_cast<int32_t>(bytes);
+  }
+
   int32_t byte_count_ = 0;
   void* c_pointer_ = nullptr;
 
  private:
+  template <class P>
+  friend P pointer_further(const KV_POINTER_ANY& from, int32_t n, int32_t size);
+
   [[noreturn]] void refuse_element_size(const char* operation, int32_t size) const;
+  [[noreturn]] void refuse_byte_count(const char* operation, int64_t count, int32_t size) const;
 };
 
 template <class G>
@@ -95,16 +118,16 @@ class KV_POINTER : public KV_POINTER_ANY {
 };
 
 // `plus` of the pointer classes: a new P `n` elements of `size` bytes further on than `from`. An
-// extent that was not given stays so; a given one becomes `count` - n elements.
+// extent that was not given stays so; a given one becomes `count` - n elements, counted and
+// multiplied out in 32-bit arithmetic that wraps, as native pointer arithmetic does.
 template <class P>
 P pointer_further(const KV_POINTER_ANY& from, int32_t n, int32_t size) {
   (void)from.element_size_for("plus", size);
   P result;
-  void* address = static_cast<char*>(from.c_pointer()) + static_cast<ptrdiff_t>(n) * size;
-  if (from.byte_count() == EXTENT_MARKER) {
-    result.make_from_pointer(address);
-  } else {
-    result.make_from_pointer_and_count(address, from.byte_count() / size - n);
+  result.make_from_pointer(static_cast<char*>(from.c_pointer()) + static_cast<ptrdiff_t>(n) * size);
+  if (from.byte_count() != EXTENT_MARKER) {
+    const uint32_t count = static_cast<uint32_t>(from.byte_count() / size) - static_cast<uint32_t>(n);
+    static_cast<KV_POINTER_ANY&>(result).byte_count_ = static_cast<int32_t>(count * static_cast<uint32_t>(size));
   }
   return result;
 }

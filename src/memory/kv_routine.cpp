@@ -110,8 +110,9 @@ void KV_ROUTINE::make_from_other(const KV_POINTER_ANY& other) {
 }
 
 void KV_ROUTINE::copy(const ANY& other) {
-  KV_POINTER_ANY::copy(other);
-  routine_ = dynamic_cast<const KV_ROUTINE&>(other).routine_;
+  const auto& source = runtime::copy_source<KV_ROUTINE>(*this, other);
+  KV_POINTER_ANY::copy(source);
+  routine_ = source.routine_;
 }
 
 KV_ROUTINE::ROUTINE_TABLE& KV_ROUTINE::routine_table() {

@@ -47,7 +47,7 @@ class KV_TYPED_POINTER final : public KV_PLAIN_ACCESS<KV_POINTER<T>, T> {
   // Same address, without a dynamic type test.
   [[nodiscard]] bool is_equal(const KV_POINTER_ANY& other) const { return this->c_pointer_ == other.c_pointer(); }
   void make_from_pointer_and_count(void* p, int32_t n) override {
-    this->byte_count_ = static_cast<int32_t>(static_cast<uint32_t>(n) * sizeof(T));
+    this->byte_count_ = this->byte_count_of("make_from_pointer_and_count", n, sizeof(T));
     this->c_pointer_ = p;
   }
 };

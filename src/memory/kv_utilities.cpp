@@ -82,12 +82,13 @@ std::string class_name_over(const char* prefix, TYPE_ID element, TYPE_ID t) {
 }  // namespace
 
 TYPE_ID KV_UTILITIES::effective_type_id(bool is_pointer, TYPE_ID t) {
+  TYPE_REGISTRY& registry = TYPE_REGISTRY::instance();
+  if (!registry.knows(t)) runtime::raise("KV_UTILITIES.effective_type_id: no type has the id " + std::to_string(t));
   for (const ROW& r : exact_rows()) {
     if (r.element != t) continue;
     const TYPE_ID result = is_pointer ? r.pointer_class : r.array_class;
     if (result != NO_TYPE) return result;
   }
-  TYPE_REGISTRY& registry = TYPE_REGISTRY::instance();
   std::string name;
   // Every array is also a pointer: the array test comes first.
   if (registry.conforms_to_class(t, "KV_ARRAY")) {

@@ -19,7 +19,7 @@ class KV_UTILITIES {
   // them: an exact row for ANY (pointers only), the plain types, REAL_96, KV_ROUTINE and KV_VA_LIST,
   // else by name for arrays, pointers and records (-1 when no class has that name). Raises
   // "effective_type_id: " and the name of `t` for any other type (BOOLEAN, the characters, ANY for
-  // arrays).
+  // arrays), and refuses an id that names no type.
   static TYPE_ID effective_type_id(bool is_pointer, TYPE_ID t);
 
   // The native NUL-terminated copy of `s`: one array per text, the same object for every call with

@@ -39,9 +39,9 @@ void* KV_VA_LIST::c_pointer() {
   if (!args_) return direct_c_pointer_;
   char* buffer = static_cast<char*>(va_list());
   // Arguments va_start_index to count, and the end of the last one.
-  const int32_t k = index_ - va_start_index_;
+  const int64_t k = int64_t{index_} - va_start_index_;
   const std::vector<int32_t>& offsets = byte_offset();
-  if (k < 0 || static_cast<size_t>(k) >= offsets.size())
+  if (k < 0 || static_cast<uint64_t>(k) >= offsets.size())
     runtime::raise("KV_VA_LIST.c_pointer: index " + std::to_string(index_) + " outside " +
                    std::to_string(va_start_index_) + " to " + std::to_string(args_->count() + 1));
   return buffer + offsets[static_cast<size_t>(k)];

@@ -16,7 +16,7 @@ namespace memory {
 
 class KV_VA_LIST final : public ANY {
  public:
-  RUNTIME_KIND(KV_VA_LIST, 1u << 2)
+  RUNTIME_KIND(KV_VA_LIST, runtime::VA_LIST_KIND)
   KV_VA_LIST() { add_kind_bits(kind_bit); }
 
   static TYPE_DESCRIPTION describe_type() {

@@ -8,14 +8,15 @@
 #include "runtime/any.h"
 #include "runtime/byte_buffer.h"
 #include "runtime/comparable.h"
+#include "runtime/kind_bits.h"
 
 namespace memory {
 
 class REAL_96 : public runtime::COMPARABLE<REAL_96> {
  public:
   static constexpr int32_t byte_size = 12;
-  // The kind bit of a boxed REAL_96; the memory families take bits 0 to 2.
-  static constexpr uint32_t box_kind_bit = 1u << 3;
+  // The kind bit of a boxed REAL_96.
+  static constexpr uint32_t box_kind_bit = runtime::BOXED_REAL_96_KIND;
 
   // `make`: twelve zero bytes, the value +0.0.
   REAL_96();

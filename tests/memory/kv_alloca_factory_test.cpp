@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <string>
 #include <vector>
+
+#include "support/raised.h"
 
 using namespace memory;
 
@@ -79,6 +83,18 @@ TEST(AllocaFactory, MakeStartsANewList) {
   factory.make();
   EXPECT_TRUE(factory.allocated().empty());
   EXPECT_EQ(copy.allocated().size(), 1u);
+}
+
+
+// A negative byte count is refused before anything is allocated; the list keeps its blocks.
+TEST(AllocaFactory, NegativeCountsAreRefused) {
+  KV_ALLOCA_FACTORY factory;
+  (void)factory.alloca(8);
+  for (const int32_t n : {-1, INT32_MIN}) {
+    EXPECT_EQ(raised([&] { (void)factory.alloca(n); }).message(),
+              "KV_ALLOCA_FACTORY.alloca: negative byte count " + std::to_string(n));
+    EXPECT_EQ(factory.allocated().size(), 1u);
+  }
 }
 
 }  // namespace

@@ -8,8 +8,14 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <limits>
 
+#include "container_test_records.h"
+#include "memory/kv_array_array.h"
+#include "memory/kv_class_array.h"
+#include "memory/kv_pointer_array.h"
 #include "memory/kv_typed_pointer.h"
 #include "runtime/creation.h"
 #include "support/raised.h"
@@ -162,6 +168,51 @@ TEST(Array, EqualityByAddressThenByContents) {
   Ref<KV_NATURAL_32_ARRAY> words = owner_of<KV_NATURAL_32_ARRAY>(2);
   EXPECT_FALSE(signed_words->is_equal(*words));
   EXPECT_FALSE(words->is_equal(*signed_words));
+}
+
+// Every creation whose bytes do not fit the model's 32-bit byte count, or would read as the
+// extent marker, is refused before anything is allocated; the array stays without a block.
+TEST(Array, CreationsWhoseBytesDoNotFitAreRefused) {
+  static char native[8];
+  using RECORDS = KV_CLASS_ARRAY<container_test::TEST_RECORD>;
+  using POINTERS = KV_POINTER_ARRAY<uint8_t>;
+  using MATRIX = KV_ARRAY_ARRAY<int32_t>;
+  const auto refusal = [](const char* creation, int64_t count, int32_t size) {
+    return std::string(creation) + ": " + std::to_string(count) + " elements of " + std::to_string(size) +
+           " bytes exceed the largest byte count, 2147483646";
+  };
+  const struct {
+    std::function<Ref<KV_POINTER_ANY>()> create;
+    std::string message;
+  } cases[] = {
+      {[] { return owner_of<KV_NATURAL_64_ARRAY>(1 << 28); }, refusal("KV_NATURAL_64_ARRAY.make", 1 << 28, 8)},
+      {[] { return owner_of<KV_NATURAL_64_ARRAY>(1 << 29); }, refusal("KV_NATURAL_64_ARRAY.make", 1 << 29, 8)},
+      {[] { return view_of<KV_NATURAL_64_ARRAY>(native, 1 << 29); },
+       refusal("KV_NATURAL_64_ARRAY.make_from_pointer_and_dimensions", 1 << 29, 8)},
+      {[] { return owner_of<KV_NATURAL_8_ARRAY>(EXTENT_MARKER); }, refusal("KV_NATURAL_8_ARRAY.make", EXTENT_MARKER, 1)},
+      {[] { return owner_of<RECORDS>(1 << 27); }, refusal("KV_CLASS_ARRAY [TEST_RECORD].make", 1 << 27, 16)},
+      {[] { return owner_of<POINTERS>(1 << 28); }, refusal("KV_POINTER_ARRAY [NATURAL_8].make", 1 << 28, 8)},
+      {[] { return create<MATRIX>(&MATRIX::make, std::array{1 << 15, 1 << 14}); },
+       refusal("KV_ARRAY_ARRAY [INTEGER_32].make", int64_t{1} << 29, 4)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(raised(c.create).message(), c.message);
+
+  // At the edge the bytes fit.
+  EXPECT_EQ(view_of<KV_NATURAL_8_ARRAY>(native, EXTENT_MARKER - 1)->byte_count(), 2147483646);
+  EXPECT_EQ(view_of<KV_NATURAL_64_ARRAY>(native, 268435455)->byte_count(), 2147483640);
+}
+
+// Two arrays whose extent was not given have no bytes to compare: equal at one address, refused
+// at two, as their copy is.
+TEST(Array, EqualityOfArraysWithoutExtent) {
+  alignas(8) std::array<uint8_t, 8> first{}, second{};
+  const auto at = [](void* p) { return create<KV_NATURAL_8_ARRAY>(&KV_NATURAL_8_ARRAY::make_from_pointer, p); };
+  EXPECT_TRUE(at(first.data())->is_equal(*at(first.data())));
+  EXPECT_EQ(raised([&] { (void)at(first.data())->is_equal(*at(second.data())); }).message(),
+            "KV_NATURAL_8_ARRAY.is_equal: the array has no extent");
+  // One extent given: the counts differ, nothing is read.
+  EXPECT_FALSE(at(first.data())->is_equal(*view_of<KV_NATURAL_8_ARRAY>(second.data(), 8)));
+  EXPECT_FALSE(view_of<KV_NATURAL_8_ARRAY>(second.data(), 8)->is_equal(*at(first.data())));
 }
 
 TEST(Array, EqualityComparesBytesNotValues) {

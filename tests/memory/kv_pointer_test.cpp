@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
+#include <cstdint>
+#include <functional>
 
 #include "memory/kv_typed_pointer.h"
 #include "memory/kv_void_pointer.h"
@@ -149,6 +152,92 @@ TEST_F(Pointer, MinusPointerDividesByTheReceiversElementSize) {
   const auto bytes = created<KV_NATURAL_8_POINTER>(&KV_NATURAL_8_POINTER::make_from_pointer, base_ + 12);
   EXPECT_EQ(bytes.minus_pointer(at(0)), 12);
   EXPECT_EQ(at(0).minus_pointer(bytes), -3);
+}
+
+// A count whose bytes do not fit the 32-bit byte count, or would read as the extent marker, is
+// refused; every other count keeps its bytes, negative ones included.
+TEST_F(Pointer, CountsWhoseBytesDoNotFitAreRefused) {
+  const auto bytes_of = [&]<class P>(P*, int32_t n) {
+    return created<P>(&P::make_from_pointer_and_count, base_, n).byte_count();
+  };
+  auto* limbs = static_cast<KV_NATURAL_64_POINTER*>(nullptr);
+  auto* octets = static_cast<KV_NATURAL_8_POINTER*>(nullptr);
+  auto* untyped = static_cast<KV_VOID_POINTER*>(nullptr);
+  const struct {
+    const char* label;
+    std::function<int32_t()> byte_count;
+    int32_t kept;
+    const char* refusal;  // null: the byte count is kept
+  } cases[] = {
+      {"2^29 limbs", [&] { return bytes_of(limbs, 1 << 29); }, 0,
+       "KV_NATURAL_64_POINTER.make_from_pointer_and_count: 536870912 elements of 8 bytes exceed the largest byte count, 2147483646"},
+      {"-2^29 limbs", [&] { return bytes_of(limbs, -(1 << 29)); }, 0,
+       "KV_NATURAL_64_POINTER.make_from_pointer_and_count: -536870912 elements of 8 bytes are below the smallest byte count, -2147483648"},
+      {"the marker's bytes", [&] { return bytes_of(octets, EXTENT_MARKER); }, 0,
+       "KV_NATURAL_8_POINTER.make_from_pointer_and_count: 2147483647 elements of 1 bytes exceed the largest byte count, 2147483646"},
+      {"untyped", [&] { return bytes_of(untyped, EXTENT_MARKER); }, 0,
+       "KV_VOID_POINTER.make_from_pointer_and_count: 2147483647 elements of 1 bytes exceed the largest byte count, 2147483646"},
+      {"the largest count", [&] { return bytes_of(octets, EXTENT_MARKER - 1); }, 2147483646, nullptr},
+      {"the most negative count", [&] { return bytes_of(octets, INT32_MIN); }, INT32_MIN, nullptr},
+      {"the largest limb count", [&] { return bytes_of(limbs, 268435455); }, 2147483640, nullptr},
+      {"-1 limb", [&] { return bytes_of(limbs, -1); }, -8, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.refusal) {
+      EXPECT_EQ(raised(c.byte_count).message(), c.refusal);
+    } else {
+      EXPECT_EQ(c.byte_count(), c.kept);
+    }
+  }
+}
+
+// The difference of two pointers is refused when its bytes do not fit in 32 bits.
+TEST_F(Pointer, DifferencesBeyondThirtyTwoBitsAreRefused) {
+  const auto at = [&](int64_t offset) {
+    return created<KV_NATURAL_64_POINTER>(&KV_NATURAL_64_POINTER::make_from_pointer,
+                                          reinterpret_cast<void*>(reinterpret_cast<intptr_t>(base_) + offset));
+  };
+  const int64_t two_gib = int64_t{1} << 31;
+  const struct {
+    int64_t apart;
+    int32_t difference;
+    const char* refusal;  // null: the difference is given
+  } cases[] = {
+      {2 * two_gib - 8, 0, "KV_NATURAL_64_POINTER.minus_pointer: 4294967288 bytes apart do not fit in 32 bits"},
+      {two_gib, 0, "KV_NATURAL_64_POINTER.minus_pointer: 2147483648 bytes apart do not fit in 32 bits"},
+      {-two_gib - 8, 0, "KV_NATURAL_64_POINTER.minus_pointer: -2147483656 bytes apart do not fit in 32 bits"},
+      {two_gib - 8, 268435455, nullptr},
+      {-two_gib, -268435456, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.apart);
+    if (c.refusal) {
+      EXPECT_EQ(raised([&] { (void)at(c.apart).minus_pointer(at(0)); }).message(), c.refusal);
+    } else {
+      EXPECT_EQ(at(c.apart).minus_pointer(at(0)), c.difference);
+    }
+  }
+}
+
+// The count of `plus` is the 32-bit wrapped `count` - n, as the design's pointer arithmetic has it,
+// taken without overflow.
+TEST_F(Pointer, PlusWrapsTheCountInThirtyTwoBits) {
+  const auto bytes = created<KV_NATURAL_8_POINTER>(&KV_NATURAL_8_POINTER::make_from_pointer_and_count, base_, 10);
+  const auto words = created<KV_NATURAL_32_POINTER>(&KV_NATURAL_32_POINTER::make_from_pointer_and_count, base_, 10);
+  const struct {
+    const char* label;
+    std::function<int32_t()> byte_count;
+    int32_t expected;
+  } cases[] = {
+      // 10 + 2147483647 wraps to -2147483639.
+      {"bytes, far back", [&] { return bytes.plus(-2147483647).byte_count(); }, -2147483639},
+      // (10 + 2147483647) × 4 wraps to 36.
+      {"words, far back", [&] { return words.plus(-2147483647).byte_count(); }, 36},
+      {"bytes, the most negative offset", [&] { return bytes.plus(INT32_MIN).byte_count(); }, -2147483638},
+      {"words, far on", [&] { return words.plus(2147483647).byte_count(); }, 44},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.byte_count(), c.expected) << c.label;
 }
 
 TEST_F(Pointer, EqualityIsTheSameAddressWhateverTheClassAndExtent) {

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "container_test_records.h"
+#include "memory/kv_array_array.h"
 #include "memory/kv_class_array.h"
 #include "memory/kv_pointer_array.h"
 #include "runtime/creation.h"
+#include "support/raised.h"
 
 using namespace memory;
 using runtime::created;
@@ -118,6 +123,32 @@ TEST(EffectiveTypeId, RefusesTypesWithoutAClass) {
       EXPECT_EQ(e.code(), runtime::EXCEPTION_CODE::DEVELOPER);
     }
   }
+}
+
+// An id that names no type is refused with the lookup's exception.
+TEST(EffectiveTypeId, RefusesIdsOfNoType) {
+  for (const TYPE_ID t : {TYPE_ID{1000000}, TYPE_ID{-7}, runtime::NO_TYPE}) {
+    for (const bool is_pointer : {true, false}) {
+      EXPECT_EQ(raised([&] { (void)KV_UTILITIES::effective_type_id(is_pointer, t); }).message(),
+                "KV_UTILITIES.effective_type_id: no type has the id " + std::to_string(t));
+    }
+  }
+}
+
+// The answer does not depend on what ran before: in a process of its own, before anything has
+// named the classes, the lookup finds them.
+TEST(EffectiveTypeIdDeathTest, FindsTheClassesInAFreshProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const TYPE_ID records = KV_UTILITIES::effective_type_id(true, type_id_of<container_test::NAME_LOOKUP_RECORD>());
+        const TYPE_ID matrix = KV_UTILITIES::effective_type_id(false, type_id_of<KV_ARRAY<int32_t>>());
+        const bool found = records == type_id_of<KV_CLASS_POINTER<container_test::NAME_LOOKUP_RECORD>>() &&
+                           matrix == type_id_of<KV_ARRAY_ARRAY<int32_t>>();
+        std::fprintf(stderr, "records %d, matrix %d\n", records, matrix);
+        std::_Exit(found ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 std::string bytes_of(const KV_INTEGER_8_ARRAY& a) {

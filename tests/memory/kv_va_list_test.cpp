@@ -104,6 +104,21 @@ TEST(VaList, StartIndexOutsideTheArgumentsAndTheNullAddressAreRefused) {
   for (const auto& c : cases) EXPECT_EQ(raised(c.make_and_use).message(), c.message);
 }
 
+// An index outside the arguments is refused when the list is asked for its value, however far
+// outside it lies.
+TEST(VaList, IndexesOutsideTheArgumentsAreRefused) {
+  const Ref<TUPLE> args = TUPLE::of(int32_t{1}, int32_t{2}, int32_t{3});
+  for (const int32_t index : {INT32_MIN, INT32_MIN + 1, -1, 1, 5, INT32_MAX}) {
+    Ref<KV_VA_LIST> list = list_of(args, 2);
+    list->go_to(index);
+    EXPECT_EQ(raised([&] { (void)list->c_pointer(); }).message(),
+              "KV_VA_LIST.c_pointer: index " + std::to_string(index) + " outside 2 to 4");
+  }
+  Ref<KV_VA_LIST> list = list_of(args, 2);
+  list->go_to(4);  // after the last argument: the end of the buffer
+  EXPECT_EQ(static_cast<char*>(list->c_pointer()) - static_cast<char*>(list->va_list()), 8);
+}
+
 TEST(VaList, Real96IsCopiedByteForByte) {
   REAL_96 value;
   const std::array<uint8_t, 12> bytes{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0xC0, 0xFF, 0x3F, 0xAB, 0xCD};
