@@ -16,6 +16,11 @@ MPZ fresh(COMPUTE compute) {
 }
 }  // namespace
 
+const Ref<MPZ_REF>& MPZ::moved_from_zero() {
+  static const Ref<MPZ_REF>* const zero = new Ref<MPZ_REF>(MPZ_REF::new_zero());
+  return *zero;
+}
+
 void MPZ::copy(const MPZ& other) {
   const Ref<MPZ_REF> source = other.mpz_;  // `other` may be this value
   default_create();

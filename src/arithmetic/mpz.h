@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "arithmetic/mpz/p_aors_static.h"
 #include "arithmetic/mpz/p_aors_ui_static.h"
@@ -43,16 +44,21 @@ class MPZ : public P_AORS_STATIC,
             public P_TDIV_Q_UI_STATIC,
             public runtime::COMPARABLE<MPZ> {
  public:
-  // `default_create`: the value 0.
-  MPZ() : MPZ(MPZ_REF::new_zero()) {}
+  // `default_create`: the value 0. The first one also makes the zero of moved-from values, so that
+  // a move never has to.
+  MPZ() : MPZ(MPZ_REF::new_zero()) { (void)moved_from_zero(); }
   // A deep copy: the value of `other` in a new variable.
   MPZ(const MPZ& other) : MPZ() { mpz_set(*mpz_, *other.mpz_); }
   MPZ& operator=(const MPZ& other) {
     copy(other);
     return *this;
   }
-  MPZ(MPZ&&) noexcept = default;
-  MPZ& operator=(MPZ&&) noexcept = default;
+  // A moved-from value holds 0: it shares one variable holding 0 with every other moved-from value.
+  MPZ(MPZ&& other) noexcept : mpz_(std::exchange(other.mpz_, moved_from_zero())) {}
+  MPZ& operator=(MPZ&& other) noexcept {
+    mpz_ = std::exchange(other.mpz_, moved_from_zero());
+    return *this;
+  }
 
   static runtime::TYPE_DESCRIPTION describe_type() {
     return {"MPZ", {}, {runtime::type_id_of<runtime::ANY>()}, nullptr, runtime::ITEM_CODE::REFERENCE};
@@ -92,6 +98,8 @@ class MPZ : public P_AORS_STATIC,
 
  private:
   explicit MPZ(Ref<MPZ_REF> variable) : mpz_(std::move(variable)) {}
+  // The variable of moved-from values, made once and kept for the rest of the run.
+  static const Ref<MPZ_REF>& moved_from_zero();
 
   Ref<MPZ_REF> mpz_;
 };

@@ -9,6 +9,8 @@ void MPZ_REF::make() {
   mpz_init(*this);
 }
 
+void MPZ_REF::copy(const ANY&) { runtime::raise("MPZ_REF.copy: an integer variable is copied by value only"); }
+
 void MPZ_REF::dispose() {
   if (is_allocated_memory()) mpz_clear(*this);
 }

@@ -22,6 +22,9 @@ class MPZ_REF final : public memory::KV_CLASS_ARRAY<PD_MPZ_STRUCT>, public P_INI
 
   // One zero-filled record, then `mpz_init`: the variable holds 0.
   void make();
+  // Refused: a variable is copied by value only, into a new variable (`mpz_set`); the array copy
+  // would copy the record and so share, and later free twice, its limbs.
+  void copy(const ANY& other) override;
   static Ref<MPZ_REF> new_zero() { return runtime::create<MPZ_REF>(static_cast<void (MPZ_REF::*)()>(&MPZ_REF::make)); }
 
  private:

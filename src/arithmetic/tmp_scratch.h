@@ -25,9 +25,11 @@ class TMP_SCRATCH {
 
   // The opening step, before the first TMP_ALLOC.
   void open();
-  // A limb pointer on a new block of n bytes.
+  // A limb pointer on a new block of n bytes. A block from GMP's chain needs the opening step
+  // first: one asked for before it is refused, since no release would free it.
   LIMB_POINTER TMP_ALLOC(uint64_t n);
-  // The release step, at the routine's normal end.
+  // The release step, at the routine's normal end: frees the chain of large blocks and empties the
+  // chain head. Without an open state it does nothing, so a second release frees nothing twice.
   void release();
 
   // After the opening: the call's factory, which holds the small blocks.
@@ -37,7 +39,8 @@ class TMP_SCRATCH {
   [[nodiscard]] const TMP_CHAIN_HEAD& chain_head() const;
 
  private:
-  // Made on first use; asking for them is no change of the state that anyone can tell.
+  // Made when first needed, also by the const readers above (hence mutable): a new factory and a
+  // new chain head are empty, so making one does not change what the state holds.
   mutable std::optional<memory::KV_ALLOCA_FACTORY> factory_;
   mutable std::optional<TMP_CHAIN_HEAD> chain_head_;
   bool is_open_ = false;

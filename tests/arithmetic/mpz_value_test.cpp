@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "mpz_test_support.h"
+#include "support/raised.h"
 
 namespace {
 
@@ -203,6 +204,43 @@ TEST(MpzValue, QuotientByZeroRaisesAndLeavesOperands) {
     EXPECT_EQ(snapshot(*a.mpz()), a_before);
     EXPECT_EQ(snapshot(*zero.mpz()), zero_before);
   }
+}
+
+
+// A moved-from value is a valid value: it holds 0 and takes part in every operation.
+TEST(MpzValue, AMovedFromValueHoldsZero) {
+  const std::vector<std::pair<const char*, std::function<MPZ(MPZ&)>>> moves{
+      {"construction", [](MPZ& a) { return MPZ(std::move(a)); }},
+      {"assignment", [](MPZ& a) {
+         MPZ b = mpz_of("5");
+         b = std::move(a);
+         return b;
+       }},
+  };
+  for (const auto& [label, move] : moves) {
+    SCOPED_TRACE(label);
+    MPZ a = mpz_of(big_text);
+    const MPZ b = move(a);
+    EXPECT_EQ(b.out(), big_text);
+    EXPECT_EQ(a.out(), "0");
+    EXPECT_EQ(normal_form_fault(*a.mpz()), "");
+    EXPECT_TRUE(a.is_equal(MPZ()));
+    EXPECT_EQ(a.plus(b).out(), big_text);
+    EXPECT_EQ(a.plus_natural(7).out(), "7");
+    a = b;
+    EXPECT_EQ(a.out(), big_text);
+  }
+}
+
+// The variable is duplicated only by copying its value into a new one: the array copy that it
+// inherits would copy the record, limb pointer and all, and is refused.
+TEST(MpzValue, TheVariableRefusesTheInheritedDuplicate) {
+  const MPZ x = mpz_of(big_text);
+  const SNAPSHOT before = snapshot(*x.mpz());
+  const runtime::EXCEPTION e = raised([&] { (void)runtime::duplicate(*x.mpz()); });
+  EXPECT_EQ(e.message(), "MPZ_REF.copy: an integer variable is copied by value only");
+  EXPECT_EQ(snapshot(*x.mpz()), before);
+  EXPECT_EQ(x.out(), big_text);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "arithmetic/mpz/p_gmp_impl_static.h"
 #include "arithmetic/records/pd_bases.h"
@@ -244,6 +245,33 @@ TEST(RecordLayouts, MadeRecordsRefuseToBecomeViews) {
     EXPECT_EQ(raised([&] { c.record.make_from_pointer(native); }).message(), c.message);
     EXPECT_EQ(c.record.c_pointer(), block);
     EXPECT_TRUE(c.record.is_allocated_memory());
+  }
+}
+
+// A record that owns its block is not made again, nor copied onto, since the first block would
+// leak; a copy from a record of another class is refused. The record keeps its block.
+TEST(RecordLayouts, CreationsOnAnOwnerAndCopiesFromAnotherClassAreRefused) {
+  PD_MPZ_STRUCT owner;
+  owner.make();
+  PD_MPZ_STRUCT source;
+  source.make();
+  PD_BASES other_class;
+  other_class.make();
+  const struct {
+    const char* label;
+    std::function<void()> action;
+    const char* message;
+  } cases[] = {
+      {"made twice", [&] { owner.make(); }, "PD_MPZ_STRUCT.make: the record owns its block"},
+      {"copied onto", [&] { owner.copy(source); }, "PD_MPZ_STRUCT.make: the record owns its block"},
+      {"copied from another class", [&] { PD_MPZ_STRUCT fresh; fresh.copy(other_class); },
+       "PD_MPZ_STRUCT.copy: not possible from a PD_BASES"},
+  };
+  for (const auto& c : cases) {
+    void* block = owner.c_pointer();
+    EXPECT_EQ(raised(c.action).message(), c.message) << c.label;
+    EXPECT_EQ(owner.c_pointer(), block) << c.label;
+    EXPECT_TRUE(owner.is_allocated_memory()) << c.label;
   }
 }
 

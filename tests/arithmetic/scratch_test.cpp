@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "arithmetic/tmp_scratch.h"
 #include "floor_test_support.h"
 #include "gmp_floor_support.h"
+#include "support/raised.h"
 
 using namespace floor_test;
 using arithmetic::PD_TMP_REENTRANT_T;
@@ -121,6 +123,52 @@ TEST(Scratch, MixedBlocksDoNotOverlap) {
   }
   EXPECT_EQ(scratch.factory().allocated().size(), 4u);
   scratch.release();
+}
+
+
+// A release without an open state frees nothing, one release frees the chain once and leaves its
+// head empty, and a large block asked for before the opening is refused.
+TEST(Scratch, ReleasesFreeTheChainOnceAndALargeBlockNeedsTheOpening) {
+  struct STEP {
+    enum { OPEN, SMALL, LARGE, RELEASE } action;
+  };
+  const struct {
+    const char* label;
+    std::vector<STEP> steps;
+    size_t frees;
+  } cases[] = {
+      {"released twice", {{STEP::OPEN}, {STEP::LARGE}, {STEP::RELEASE}, {STEP::RELEASE}}, 1},
+      {"released before the opening", {{STEP::RELEASE}, {STEP::OPEN}, {STEP::LARGE}, {STEP::RELEASE}}, 1},
+      {"opened again", {{STEP::OPEN}, {STEP::LARGE}, {STEP::RELEASE}, {STEP::OPEN}, {STEP::LARGE}, {STEP::RELEASE}}, 2},
+      {"released without blocks", {{STEP::RELEASE}, {STEP::OPEN}, {STEP::SMALL}, {STEP::RELEASE}, {STEP::RELEASE}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    COUNTING_MEMORY_FUNCTIONS memory;
+    {
+      TMP_SCRATCH scratch;
+      for (const STEP& step : c.steps) {
+        switch (step.action) {
+          case STEP::OPEN: scratch.open(); break;
+          case STEP::SMALL: (void)scratch.TMP_ALLOC(100); break;
+          case STEP::LARGE: (void)scratch.TMP_ALLOC(100000); break;
+          case STEP::RELEASE:
+            scratch.release();
+            EXPECT_EQ(chain_start(scratch), nullptr);
+            break;
+        }
+      }
+    }
+    size_t frees = 0;
+    for (const MEMORY_CALL& call : memory.calls()) frees += call.kind == KIND::FREE ? 1 : 0;
+    EXPECT_EQ(frees, c.frees);
+  }
+
+  COUNTING_MEMORY_FUNCTIONS memory;
+  TMP_SCRATCH unopened;
+  EXPECT_EQ(raised([&] { (void)unopened.TMP_ALLOC(100000); }).message(),
+            "TMP_SCRATCH.TMP_ALLOC: a block of 100000 bytes before the opening step");
+  EXPECT_TRUE(memory.calls().empty());
 }
 
 }  // namespace

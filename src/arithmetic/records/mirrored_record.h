@@ -18,8 +18,9 @@ class MIRRORED_RECORD : public memory::KV_UTILITIES, public memory::KV_CLASS {
  public:
   // Creation over existing memory: a view of the record at `p`.
   void make_from_pointer(void* p) override { become_view(p); }
-  // Creation with a block of its own (not zero-filled).
+  // Creation with a block of its own (not zero-filled); a record that owns one already is refused.
   void make() {
+    refuse_if_owner("make");
     internal_c_pointer_ = std::malloc(static_cast<size_t>(SELF::size));
     is_allocated_memory_ = true;
   }
@@ -38,7 +39,7 @@ class MIRRORED_RECORD : public memory::KV_UTILITIES, public memory::KV_CLASS {
   // are copied as they are.
   void copy(const memory::ANY& other) override {
     // The record classes share KV_CLASS's kind; only the dynamic type tells them apart.
-    const auto& source = dynamic_cast<const SELF&>(other);
+    const auto& source = runtime::copy_source<SELF>(*this, other);
     make();
     std::memcpy(internal_c_pointer_, source.c_pointer(), static_cast<size_t>(SELF::size));
   }
