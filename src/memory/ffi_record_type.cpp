@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "memory/kv_array.h"
 #include "memory/kv_structure.h"
@@ -89,6 +93,7 @@ class CLASSIFICATION {
 
   std::array<EIGHTBYTE_CLASS, register_eightbytes> classes{};
   bool has_long_double = false;
+  bool misaligned = false;  // some member lies off its alignment
 
  private:
   // The bytes of a member, from its offset in its record, and its alignment.
@@ -105,6 +110,7 @@ class CLASSIFICATION {
   [[nodiscard]] std::optional<size_t> add_elements(const KV_CLASS& record, const KV_STRUCTURE_FIELD& member,
                                                    TYPE_ID element, int32_t count, size_t element_size, size_t at);
   void add_value(size_t at, SCALAR value);
+  void add_long_double(size_t at);
   void add_class(size_t at, size_t end, EIGHTBYTE_CLASS value_class);
   [[noreturn]] void refuse(const KV_CLASS& record, const KV_STRUCTURE_FIELD& member, const std::string& why) const;
 
@@ -150,7 +156,7 @@ std::optional<CLASSIFICATION::EXTENT> CLASSIFICATION::add_member(const KV_CLASS&
   if (kind == MEMBER_KIND::REAL_96) {
     if (offset + sizeof(long double) > bytes_of(record))
       refuse(record, member, "has no room for the " + std::to_string(sizeof(long double)) + " bytes of a long double");
-    has_long_double = true;
+    add_long_double(base + offset);
     return EXTENT{offset, offset + sizeof(long double), alignof(long double)};
   }
   if (kind != MEMBER_KIND::ARRAY && kind != MEMBER_KIND::RECORD) return std::nullopt;
@@ -208,7 +214,15 @@ std::optional<size_t> CLASSIFICATION::add_elements(const KV_CLASS& record, const
   return alignment;
 }
 
-void CLASSIFICATION::add_value(size_t at, SCALAR value) { add_class(at, at + value.size, value.value_class); }
+void CLASSIFICATION::add_value(size_t at, SCALAR value) {
+  if (at % value.size != 0) misaligned = true;
+  add_class(at, at + value.size, value.value_class);
+}
+
+void CLASSIFICATION::add_long_double(size_t at) {
+  has_long_double = true;
+  if (at % alignof(long double) != 0) misaligned = true;
+}
 
 void CLASSIFICATION::add_class(size_t at, size_t end, EIGHTBYTE_CLASS value_class) {
   for (size_t i = at / eightbyte; i < classes.size() && i * eightbyte < end; ++i)
@@ -230,8 +244,8 @@ FFI_RECORD_TYPE::FFI_RECORD_TYPE(const KV_CLASS& record, const std::string& oper
   } else if (size > 0) {
     CLASSIFICATION classification(operation);
     const size_t natural = classification.add_record(record, *layout, 0);
-    alignment = static_cast<unsigned short>(size % natural != 0 ? 1 : natural);
-    if (classification.has_long_double || size > register_bytes) {
+    alignment = static_cast<unsigned short>(classification.misaligned || size % natural != 0 ? 1 : natural);
+    if (classification.has_long_double || classification.misaligned || size > register_bytes) {
       // libffi passes a record with a long double element in memory, by its size and alignment.
       elements_.push_back(&ffi_type_longdouble);
     } else {

@@ -4,7 +4,7 @@
 // eightbyte: an SSE register when every member that overlaps the eightbyte is floating-point, an
 // integer register otherwise. A union's eightbyte is classed by all its members, so a union of
 // floats and doubles goes in SSE registers and a mixed one in integer registers. A record that is
-// larger or holds a long double goes in memory.
+// larger, holds a long double or has a member off its alignment (a packed record) goes in memory.
 //
 // The type classes the record's members so: plain members by their kind, addresses and bit fields
 // as integer data, array members by their elements, record members (structs and unions) by their
@@ -14,7 +14,7 @@
 // gets one element per eightbyte: a double for SSE (a float for a last eightbyte of 4 bytes) and
 // bytes for integer data; a record in memory gets a single long double element, which libffi
 // passes in memory. The size is the record's; the alignment the largest of its members', or 1 when
-// the size is no multiple of it.
+// a member is off its alignment or the size is no multiple of it.
 //
 // A record without members (the integer layer's records) goes as `structure_size` bytes, which
 // the convention takes as integer data. Refused, since no C record of this build is laid out so: a

@@ -115,9 +115,39 @@ struct KV_TEST_TAG_AND_LONG_DOUBLE {
   int32_t tag;
   long double x;
 };
+// Packed records: one with a member off its alignment goes in memory.
+struct __attribute__((packed)) KV_TEST_PACKED_INT_INT64 {  // 12 bytes, in memory
+  int32_t a;
+  int64_t b;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_BYTE_INT16 {  // in memory
+  uint8_t c;
+  int16_t s;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_BYTE_DOUBLE {  // in memory
+  uint8_t c;
+  double d;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_INT64_INT {  // members aligned: integer, integer
+  int64_t b;
+  int32_t a;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_DOUBLE_FLOAT {  // members aligned: SSE, SSE
+  double d;
+  float f;
+};
+struct __attribute__((packed)) KV_TEST_BYTE_AND_PACKED {  // the nested b off its alignment: in memory
+  uint8_t c;
+  KV_TEST_PACKED_INT64_INT p;
+};
 struct __attribute__((packed)) KV_TEST_PACKED_INT_LONG_DOUBLE {  // in memory, on an 8-byte boundary
   int32_t a;
   long double x;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_LONG_DOUBLE_32 {  // 32 bytes, on an 8-byte boundary
+  int32_t a;
+  long double x;
+  int32_t b[3];
 };
 
 struct KV_TEST_RECEIVED {
@@ -182,10 +212,19 @@ void kv_test_doubles_or_double_int64(KV_TEST_DOUBLES_OR_DOUBLE_INT64 record, int
 void kv_test_tag_and_union(KV_TEST_TAG_AND_UNION record, int32_t after, double real);
 void kv_test_long_double_record(KV_TEST_LONG_DOUBLE record, int32_t after, double real);
 void kv_test_tag_and_long_double(KV_TEST_TAG_AND_LONG_DOUBLE record, int32_t after, double real);
+void kv_test_packed_int_int64(KV_TEST_PACKED_INT_INT64 record, int32_t after, double real);
+void kv_test_packed_byte_int16(KV_TEST_PACKED_BYTE_INT16 record, int32_t after, double real);
+void kv_test_packed_byte_double(KV_TEST_PACKED_BYTE_DOUBLE record, int32_t after, double real);
+void kv_test_packed_int64_int(KV_TEST_PACKED_INT64_INT record, int32_t after, double real);
+void kv_test_packed_double_float(KV_TEST_PACKED_DOUBLE_FLOAT record, int32_t after, double real);
+void kv_test_byte_and_packed(KV_TEST_BYTE_AND_PACKED record, int32_t after, double real);
 void kv_test_packed_int_long_double(KV_TEST_PACKED_INT_LONG_DOUBLE record, int32_t after, double real);
 // A record of 40 bytes in memory, then one with a long double, which C puts at the next 16-byte
 // boundary: keeps `first` in `by_value...` and the long double in `r80`.
 void kv_test_wide_then_long_double(KV_TEST_WIDE first, KV_TEST_LONG_DOUBLE second, int32_t after, double real);
+// The same with a packed record, which C puts at the next 8-byte boundary.
+void kv_test_wide_then_packed_long_double(KV_TEST_WIDE first, KV_TEST_PACKED_LONG_DOUBLE_32 second, int32_t after,
+                                          double real);
 // Gives the address of `kv_test_received`.
 void* kv_test_marker(void);
 // Records a byte count and gives the address of `kv_test_received`, allocating nothing.

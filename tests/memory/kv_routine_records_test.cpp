@@ -148,6 +148,23 @@ NATIVE_LAYOUT_OF(KV_TEST_TAG_AND_LONG_DOUBLE, NATIVE_MEMBER(KV_TEST_TAG_AND_LONG
                  NATIVE_MEMBER(KV_TEST_TAG_AND_LONG_DOUBLE, x, REAL_96))
 NATIVE_LAYOUT_OF(KV_TEST_PACKED_INT_LONG_DOUBLE, NATIVE_MEMBER(KV_TEST_PACKED_INT_LONG_DOUBLE, a, INTEGER_32),
                  NATIVE_MEMBER(KV_TEST_PACKED_INT_LONG_DOUBLE, x, REAL_96))
+NATIVE_LAYOUT_OF(KV_TEST_PACKED_LONG_DOUBLE_32, NATIVE_MEMBER(KV_TEST_PACKED_LONG_DOUBLE_32, a, INTEGER_32),
+                 NATIVE_MEMBER(KV_TEST_PACKED_LONG_DOUBLE_32, x, REAL_96),
+                 NATIVE_MEMBER(KV_TEST_PACKED_LONG_DOUBLE_32, b, ARRAY, &runtime::type_id_of<KV_INTEGER_32_ARRAY>, {3}))
+
+NATIVE_LAYOUT_OF(KV_TEST_PACKED_INT_INT64, NATIVE_MEMBER(KV_TEST_PACKED_INT_INT64, a, INTEGER_32),
+                 NATIVE_MEMBER(KV_TEST_PACKED_INT_INT64, b, INTEGER_64))
+NATIVE_LAYOUT_OF(KV_TEST_PACKED_BYTE_INT16, NATIVE_MEMBER(KV_TEST_PACKED_BYTE_INT16, c, NATURAL_8),
+                 NATIVE_MEMBER(KV_TEST_PACKED_BYTE_INT16, s, INTEGER_16))
+NATIVE_LAYOUT_OF(KV_TEST_PACKED_BYTE_DOUBLE, NATIVE_MEMBER(KV_TEST_PACKED_BYTE_DOUBLE, c, NATURAL_8),
+                 NATIVE_MEMBER(KV_TEST_PACKED_BYTE_DOUBLE, d, REAL_64))
+NATIVE_LAYOUT_OF(KV_TEST_PACKED_INT64_INT, NATIVE_MEMBER(KV_TEST_PACKED_INT64_INT, b, INTEGER_64),
+                 NATIVE_MEMBER(KV_TEST_PACKED_INT64_INT, a, INTEGER_32))
+NATIVE_LAYOUT_OF(KV_TEST_PACKED_DOUBLE_FLOAT, NATIVE_MEMBER(KV_TEST_PACKED_DOUBLE_FLOAT, d, REAL_64),
+                 NATIVE_MEMBER(KV_TEST_PACKED_DOUBLE_FLOAT, f, REAL_32))
+NATIVE_LAYOUT_OF(KV_TEST_BYTE_AND_PACKED, NATIVE_MEMBER(KV_TEST_BYTE_AND_PACKED, c, NATURAL_8),
+                 NATIVE_MEMBER(KV_TEST_BYTE_AND_PACKED, p, RECORD,
+                               &runtime::type_id_of<LAID_OUT<KV_TEST_PACKED_INT64_INT>>))
 
 // Layouts of the 32-bit target, whose long double takes 12 bytes: no C record of this build has
 // them.
@@ -304,6 +321,23 @@ TEST(KvRoutineRecord, LayoutsWithoutRoomForALongDoubleAreRefused) {
     EXPECT_EQ(raised([&] { routine.call_procedure(*TUPLE::of(record, int32_t{-7}, 2.5)); }).message(),
               "KV_ROUTINE.ffi_execute: " + refusal);
   EXPECT_EQ(kv_test_received.calls, 0);
+}
+
+// C passes a record with a member off its alignment in memory; one whose members are all aligned
+// goes in registers, packed or not.
+TEST(KvRoutineRecord, PackedRecordsArePassedAsCPassesThem) {
+  const BY_VALUE_CASE cases[] = {
+      by_value(&kv_test_packed_int_int64, KV_TEST_PACKED_INT_INT64{0x11223344, 0x5566778899AABBCC}),
+      by_value(&kv_test_packed_byte_int16, KV_TEST_PACKED_BYTE_INT16{0xA5, -2}),
+      by_value(&kv_test_packed_byte_double, KV_TEST_PACKED_BYTE_DOUBLE{0x5A, -1.75}),
+      by_value(&kv_test_packed_int64_int, KV_TEST_PACKED_INT64_INT{-0x7766554433221100, 0x0BADF00D}),
+      by_value(&kv_test_packed_double_float, KV_TEST_PACKED_DOUBLE_FLOAT{0.375, -12.5f}),
+      by_value(&kv_test_byte_and_packed, KV_TEST_BYTE_AND_PACKED{0xC3, {0x0102030405060708, -4}}),
+  };
+  for (const BY_VALUE_CASE& c : cases) expect_passed(c);
+  // A packed record with a long double is aligned to 8 bytes only.
+  expect_passed_after_a_wide_record(&kv_test_wide_then_packed_long_double,
+                                    KV_TEST_PACKED_LONG_DOUBLE_32{5, third(), {-1, 2, -3}});
 }
 
 }  // namespace
