@@ -61,9 +61,9 @@ class CALL_DATA {
   void put(int32_t i, ffi_type* type, void* value) { put_ffi_argument(types, values, i, type, value); }
   // Cell i (from 1).
   ARGUMENT_CELL& cell(int32_t i) { return cells_[i - 1]; }
-  // The struct type of `record`, released with the call's data.
-  ffi_type* struct_type(const KV_CLASS& record) {
-    return record_types_.emplace_back(std::make_unique<FFI_RECORD_TYPE>(record))->type();
+  // The struct type of `record`, released with the call's data; a refusal names `operation`.
+  ffi_type* struct_type(const KV_CLASS& record, const std::string& operation) {
+    return record_types_.emplace_back(std::make_unique<FFI_RECORD_TYPE>(record, operation))->type();
   }
 
   ffi_type** types = nullptr;
@@ -188,7 +188,7 @@ void KV_ROUTINE::ffi_execute(const TUPLE& args, ffi_type* result_type, void* res
           data.put(i, &ffi_type_pointer, &data.cell(i).address);
         } else if (auto* record = runtime::dyn_cast<KV_CLASS>(object)) {
           void* bytes = record->c_pointer();
-          data.put(i, data.struct_type(*record), bytes);
+          data.put(i, data.struct_type(*record, type_name() + ".ffi_execute"), bytes);
         } else if (auto* list = runtime::dyn_cast<KV_VA_LIST>(object)) {
           data.cell(i).address = list->c_pointer();
           data.put(i, &ffi_type_pointer, &data.cell(i).address);

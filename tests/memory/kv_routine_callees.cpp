@@ -95,7 +95,34 @@ KEEP_BY_VALUE(kv_test_floats_double, KV_TEST_FLOATS_DOUBLE)
 KEEP_BY_VALUE(kv_test_wide, KV_TEST_WIDE)
 KEEP_BY_VALUE(kv_test_bits_float_double, KV_TEST_BITS_FLOAT_DOUBLE)
 KEEP_BY_VALUE(kv_test_three_bytes, KV_TEST_THREE_BYTES)
+KEEP_BY_VALUE(kv_test_partly_described, KV_TEST_PARTLY_DESCRIBED)
+KEEP_BY_VALUE(kv_test_double_or_float, KV_TEST_DOUBLE_OR_FLOAT)
+KEEP_BY_VALUE(kv_test_two_doubles, KV_TEST_TWO_DOUBLES)
+KEEP_BY_VALUE(kv_test_float_and_union, KV_TEST_FLOAT_AND_UNION)
+KEEP_BY_VALUE(kv_test_float_and_mixed_union, KV_TEST_FLOAT_AND_MIXED_UNION)
+KEEP_BY_VALUE(kv_test_doubles_or_double_int64, KV_TEST_DOUBLES_OR_DOUBLE_INT64)
+KEEP_BY_VALUE(kv_test_tag_and_union, KV_TEST_TAG_AND_UNION)
+KEEP_BY_VALUE(kv_test_long_double_record, KV_TEST_LONG_DOUBLE)
+KEEP_BY_VALUE(kv_test_tag_and_long_double, KV_TEST_TAG_AND_LONG_DOUBLE)
+KEEP_BY_VALUE(kv_test_packed_int_int64, KV_TEST_PACKED_INT_INT64)
+KEEP_BY_VALUE(kv_test_packed_byte_int16, KV_TEST_PACKED_BYTE_INT16)
+KEEP_BY_VALUE(kv_test_packed_byte_double, KV_TEST_PACKED_BYTE_DOUBLE)
+KEEP_BY_VALUE(kv_test_packed_int64_int, KV_TEST_PACKED_INT64_INT)
+KEEP_BY_VALUE(kv_test_packed_double_float, KV_TEST_PACKED_DOUBLE_FLOAT)
+KEEP_BY_VALUE(kv_test_byte_and_packed, KV_TEST_BYTE_AND_PACKED)
+KEEP_BY_VALUE(kv_test_packed_int_long_double, KV_TEST_PACKED_INT_LONG_DOUBLE)
 #undef KEEP_BY_VALUE
+
+void kv_test_wide_then_long_double(KV_TEST_WIDE first, KV_TEST_LONG_DOUBLE second, int32_t after, double real) {
+  keep_by_value(&first, sizeof first, after, real);
+  kv_test_received.r80 = second.x;
+}
+
+void kv_test_wide_then_packed_long_double(KV_TEST_WIDE first, KV_TEST_PACKED_LONG_DOUBLE_32 second, int32_t after,
+                                          double real) {
+  keep_by_value(&first, sizeof first, after, real);
+  kv_test_received.r80 = second.x;
+}
 
 void* kv_test_marker(void) {
   ++kv_test_received.calls;

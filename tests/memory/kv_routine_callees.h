@@ -65,6 +65,90 @@ struct KV_TEST_THREE_BYTES {
   uint8_t b;
   uint8_t c;
 };
+struct KV_TEST_PARTLY_DESCRIBED {  // integer, integer; the layout leaves `i` and `j` out
+  int32_t i;
+  float f;
+  float g;
+  int32_t j;
+};
+
+// Unions: C classes each eightbyte by all the members in it, SSE when they are all floating-point.
+union KV_TEST_DOUBLE_OR_FLOAT {  // SSE
+  double d;
+  float f;
+};
+union KV_TEST_TWO_DOUBLES {  // SSE, SSE
+  double d[2];
+};
+union KV_TEST_FLOAT_UNION {
+  float f;
+};
+struct KV_TEST_FLOAT_AND_UNION {  // SSE
+  float a;
+  KV_TEST_FLOAT_UNION b;
+};
+union KV_TEST_FLOAT_OR_INT {
+  float f;
+  int32_t i;
+};
+struct KV_TEST_FLOAT_AND_MIXED_UNION {  // integer
+  float a;
+  KV_TEST_FLOAT_OR_INT b;
+};
+struct KV_TEST_DOUBLE_INT64 {
+  double a;
+  int64_t b;
+};
+union KV_TEST_DOUBLES_OR_DOUBLE_INT64 {  // SSE, then integer
+  double d[2];
+  KV_TEST_DOUBLE_INT64 s;
+};
+struct KV_TEST_TAG_AND_UNION {  // integer, then SSE
+  int64_t tag;
+  KV_TEST_DOUBLE_OR_FLOAT u;
+};
+// Records with a long double go in memory, on a 16-byte boundary when they are aligned.
+struct KV_TEST_LONG_DOUBLE {
+  long double x;
+};
+struct KV_TEST_TAG_AND_LONG_DOUBLE {
+  int32_t tag;
+  long double x;
+};
+// Packed records: one with a member off its alignment goes in memory.
+struct __attribute__((packed)) KV_TEST_PACKED_INT_INT64 {  // 12 bytes, in memory
+  int32_t a;
+  int64_t b;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_BYTE_INT16 {  // in memory
+  uint8_t c;
+  int16_t s;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_BYTE_DOUBLE {  // in memory
+  uint8_t c;
+  double d;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_INT64_INT {  // members aligned: integer, integer
+  int64_t b;
+  int32_t a;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_DOUBLE_FLOAT {  // members aligned: SSE, SSE
+  double d;
+  float f;
+};
+struct __attribute__((packed)) KV_TEST_BYTE_AND_PACKED {  // the nested b off its alignment: in memory
+  uint8_t c;
+  KV_TEST_PACKED_INT64_INT p;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_INT_LONG_DOUBLE {  // in memory, on an 8-byte boundary
+  int32_t a;
+  long double x;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_LONG_DOUBLE_32 {  // 32 bytes, on an 8-byte boundary
+  int32_t a;
+  long double x;
+  int32_t b[3];
+};
 
 struct KV_TEST_RECEIVED {
   int32_t calls;
@@ -119,6 +203,28 @@ void kv_test_floats_double(KV_TEST_FLOATS_DOUBLE record, int32_t after, double r
 void kv_test_wide(KV_TEST_WIDE record, int32_t after, double real);
 void kv_test_bits_float_double(KV_TEST_BITS_FLOAT_DOUBLE record, int32_t after, double real);
 void kv_test_three_bytes(KV_TEST_THREE_BYTES record, int32_t after, double real);
+void kv_test_partly_described(KV_TEST_PARTLY_DESCRIBED record, int32_t after, double real);
+void kv_test_double_or_float(KV_TEST_DOUBLE_OR_FLOAT record, int32_t after, double real);
+void kv_test_two_doubles(KV_TEST_TWO_DOUBLES record, int32_t after, double real);
+void kv_test_float_and_union(KV_TEST_FLOAT_AND_UNION record, int32_t after, double real);
+void kv_test_float_and_mixed_union(KV_TEST_FLOAT_AND_MIXED_UNION record, int32_t after, double real);
+void kv_test_doubles_or_double_int64(KV_TEST_DOUBLES_OR_DOUBLE_INT64 record, int32_t after, double real);
+void kv_test_tag_and_union(KV_TEST_TAG_AND_UNION record, int32_t after, double real);
+void kv_test_long_double_record(KV_TEST_LONG_DOUBLE record, int32_t after, double real);
+void kv_test_tag_and_long_double(KV_TEST_TAG_AND_LONG_DOUBLE record, int32_t after, double real);
+void kv_test_packed_int_int64(KV_TEST_PACKED_INT_INT64 record, int32_t after, double real);
+void kv_test_packed_byte_int16(KV_TEST_PACKED_BYTE_INT16 record, int32_t after, double real);
+void kv_test_packed_byte_double(KV_TEST_PACKED_BYTE_DOUBLE record, int32_t after, double real);
+void kv_test_packed_int64_int(KV_TEST_PACKED_INT64_INT record, int32_t after, double real);
+void kv_test_packed_double_float(KV_TEST_PACKED_DOUBLE_FLOAT record, int32_t after, double real);
+void kv_test_byte_and_packed(KV_TEST_BYTE_AND_PACKED record, int32_t after, double real);
+void kv_test_packed_int_long_double(KV_TEST_PACKED_INT_LONG_DOUBLE record, int32_t after, double real);
+// A record of 40 bytes in memory, then one with a long double, which C puts at the next 16-byte
+// boundary: keeps `first` in `by_value...` and the long double in `r80`.
+void kv_test_wide_then_long_double(KV_TEST_WIDE first, KV_TEST_LONG_DOUBLE second, int32_t after, double real);
+// The same with a packed record, which C puts at the next 8-byte boundary.
+void kv_test_wide_then_packed_long_double(KV_TEST_WIDE first, KV_TEST_PACKED_LONG_DOUBLE_32 second, int32_t after,
+                                          double real);
 // Gives the address of `kv_test_received`.
 void* kv_test_marker(void);
 // Records a byte count and gives the address of `kv_test_received`, allocating nothing.
