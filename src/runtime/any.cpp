@@ -1,7 +1,5 @@
 #include "runtime/any.h"
 
-#include <new>
-
 namespace runtime {
 
 TYPE_ID ANY::dynamic_type_id() const { return type_id_of<ANY>(); }
@@ -11,14 +9,16 @@ const std::string& ANY::type_name() const { return TYPE_REGISTRY::instance().nam
 bool ANY::conforms_to(TYPE_ID type) const { return TYPE_REGISTRY::instance().conforms(dynamic_type_id(), type); }
 
 void* ANY::operator new(std::size_t size) {
-  void* object = ::operator new(size, std::nothrow);
-  if (!object) raise_no_more_memory();
-  return object;
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    raise_no_more_memory();
+  }
 }
 
-void* ANY::operator new(std::size_t size, const std::nothrow_t&) noexcept { return ::operator new(size, std::nothrow); }
+void* ANY::operator new(std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
 
-void ANY::operator delete(void* object) noexcept { ::operator delete(object); }
+void ANY::operator delete(void* object, std::size_t size) noexcept { ::operator delete(object, size); }
 
 void ANY::copy(const ANY&) { raise(type_name() + ": objects of this type cannot be duplicated"); }
 

@@ -46,8 +46,8 @@ class ANY : public REF_COUNTED {
   // Objects are made with `new`; when no memory is left for one, the run time's "No more memory"
   // is raised (the nothrow form gives null, as usual).
   static void* operator new(std::size_t size);
-  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
-  static void operator delete(void* object) noexcept;
+  static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept;
+  static void operator delete(void* object, std::size_t size) noexcept;
 
   // Bits that the layers above give the objects of their families, for fast type tests
   // (see casting.h); each family's base class sets its own bit.
