@@ -153,7 +153,7 @@ bool DEMO_WINDOW::evaluate(MPZ& result) const {
 
 void DEMO_WINDOW::on_key_press(const toolkit::TK_KEY& key) {
   using toolkit::TK_KEY;
-  const int32_t code = key.code();
+  const TK_KEY::CODE code = key.code();
   if (code >= TK_KEY::MAIN_0 && code <= TK_KEY::MAIN_9) {
     on_digit(static_cast<uint32_t>(code - TK_KEY::MAIN_0));
   } else if (code >= TK_KEY::KEYPAD_0 && code <= TK_KEY::KEYPAD_9) {
