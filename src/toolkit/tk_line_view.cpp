@@ -9,8 +9,8 @@ TK_LINE_VIEW::SPAN TK_LINE_VIEW::span() const {
   return anchor_.at_right ? span_to_right(position) : span_from_left(position);
 }
 
-// The characters from `first` on. Text that would end before the right edge is shown to its end
-// against that edge instead, so that no room is left empty while there is more to the left.
+// The characters from `first` on. When they end before the right edge and characters precede
+// `first`, the end of the text goes against the right edge instead, so that no room stays empty.
 TK_LINE_VIEW::SPAN TK_LINE_VIEW::span_from_left(std::size_t first) const {
   std::size_t last = first;
   double width = 0;

@@ -276,7 +276,8 @@ void TK_TEXT_FIELD::changeEvent(QEvent* event) {
 // ---- geometry and paint
 
 QFont TK_TEXT_FIELD::text_font() const {
-  // Drawn as the sum of the characters' own advances, which is how the view measures.
+  // Without kerning and shaping, each character stands at the sum of the advances before it, which
+  // is how the view measures.
   QFont text_font = font();
   text_font.setKerning(false);
   text_font.setStyleStrategy(QFont::StyleStrategy(text_font.styleStrategy() | QFont::PreferNoShaping));
