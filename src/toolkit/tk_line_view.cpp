@@ -48,6 +48,16 @@ std::size_t TK_LINE_VIEW::position_at(double x, const SPAN& span) const {
   return span.last;
 }
 
+std::optional<std::size_t> TK_LINE_VIEW::character_at(double x, const SPAN& span) const {
+  if (x < 0 || x >= width_) return std::nullopt;
+  double left = span.x;
+  for (std::size_t i = span.first; i < span.last; ++i) {
+    left += advance(i);
+    if (x < left) return i;
+  }
+  return std::nullopt;
+}
+
 void TK_LINE_VIEW::show(std::size_t position) {
   const double x = x_of(position, span());
   if (x < 0) {
