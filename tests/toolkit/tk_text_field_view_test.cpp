@@ -16,20 +16,10 @@
 #include "toolkit/tk_text_field.h"
 
 using namespace toolkit;
+using toolkit_test::digits;
 using toolkit_test::FIELD_WINDOW;
 
 namespace {
-
-// Digits in no repeating pattern that a wrong stretch could match.
-std::string digits(std::size_t count) {
-  std::string text(count, '0');
-  uint64_t state = 0x9E3779B97F4A7C15ULL;
-  for (char& c : text) {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    c = static_cast<char>('0' + (state >> 33) % 10);
-  }
-  return text;
-}
 
 // Paints `field` now and reports what it drew.
 TK_TEXT_FIELD::CHARACTERS painted(TK_TEXT_FIELD& field) {
