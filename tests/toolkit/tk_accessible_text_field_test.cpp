@@ -27,11 +27,8 @@ QAccessibleInterface& interface_of(TK_TEXT_FIELD& field) {
   return *iface;
 }
 
-QAccessibleTextInterface& text_of(TK_TEXT_FIELD& field) {
-  QAccessibleTextInterface* text = interface_of(field).textInterface();
-  EXPECT_NE(text, nullptr);
-  return *text;
-}
+// Null for a widget without a text interface.
+QAccessibleTextInterface* text_of(TK_TEXT_FIELD& field) { return interface_of(field).textInterface(); }
 
 TEST(AccessibleTextField, IsAnEditableTextReadOnlyAfterDisableEditAndFocusedAsTheWidget) {
   FIELD_WINDOW w(2);
@@ -61,7 +58,8 @@ TEST(AccessibleTextField, ReadsSlicesAtTheStartMiddleAndEndOfALongText) {
   TK_TEXT_FIELD& field = *w.fields[0];
   const std::string text = "12+" + digits(1'000'000) + "-45";
   field.set_text(text);
-  QAccessibleTextInterface& accessible = text_of(field);
+  ASSERT_NE(text_of(field), nullptr);
+  QAccessibleTextInterface& accessible = *text_of(field);
   ASSERT_EQ(accessible.characterCount(), static_cast<int>(text.size()));
   const int middle = static_cast<int>(text.size() / 2);
   const int end = accessible.characterCount();
@@ -105,7 +103,8 @@ TEST(AccessibleTextField, ReadsSlicesAtTheStartMiddleAndEndOfALongText) {
 TEST(AccessibleTextField, AnswersBoundaryQueriesAsQtsRulesOnTheWholeText) {
   FIELD_WINDOW w(1);
   TK_TEXT_FIELD& field = *w.fields[0];
-  QAccessibleTextInterface& accessible = text_of(field);
+  ASSERT_NE(text_of(field), nullptr);
+  QAccessibleTextInterface& accessible = *text_of(field);
   std::string mixed;
   const char alphabet[] = "0123456789+-*/^ Nx";
   uint64_t state = 12345;
@@ -179,7 +178,8 @@ TEST(AccessibleTextField, ReadsAndSetsTheCaretAndTheSelection) {
   field.disable_edit();
   ASSERT_TRUE(test_support::show_active(*w.window));
   field.set_text("12+345");
-  QAccessibleTextInterface& accessible = text_of(field);
+  ASSERT_NE(text_of(field), nullptr);
+  QAccessibleTextInterface& accessible = *text_of(field);
   EXPECT_EQ(accessible.cursorPosition(), 6);
   EXPECT_EQ(accessible.selectionCount(), 0);
 
@@ -222,7 +222,8 @@ TEST(AccessibleTextField, PlacesTheCharactersInViewOnTheScreen) {
   field.repaint();
   const TK_TEXT_FIELD::CHARACTERS in_view = field.painted_characters();
   ASSERT_LT(in_view.first + 10, in_view.last);
-  QAccessibleTextInterface& accessible = text_of(field);
+  ASSERT_NE(text_of(field), nullptr);
+  QAccessibleTextInterface& accessible = *text_of(field);
   const QRect field_on_screen(field.mapToGlobal(QPoint(0, 0)), field.size());
 
   EXPECT_TRUE(accessible.characterRect(0).isEmpty()) << "out of view";
