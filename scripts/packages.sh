@@ -18,3 +18,6 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libgmp-dev libffi-dev qt6-base-dev libxcb1-dev googletest libgtest-dev libbenchmark-dev)
+# The window tests: an X server, and a session bus with an accessibility bus and a screen reader's
+# client library.
+WINDOW_TEST_PACKAGES=(xvfb xauth dbus-daemon dbus-bin at-spi2-core python3-pyatspi)

@@ -19,7 +19,7 @@ const MPZ& operand_of(const DEMO_WINDOW::ENTRY& entry) {
 
 char operator_of(const DEMO_WINDOW::ENTRY& entry) { return entry->value<char>(2); }
 
-// Appends `more`, taking it over when `text` is empty: a long number is not copied once more.
+// Appends `more`. Into an empty `text` it is moved, not copied, which saves a copy of a long number.
 void append(std::string& text, std::string&& more) {
   if (text.empty()) {
     text = std::move(more);
@@ -74,8 +74,8 @@ void DEMO_WINDOW::add_button(toolkit::TK_TABLE& table, const char* label, int co
 }
 
 void DEMO_WINDOW::display(MPZ n) {
-  // `n` is this display's own copy. It becomes the number being typed before any text is made, so
-  // that the number it replaces is gone while the longest text is converted.
+  // `n` is passed by value. It replaces the number being typed before any text is made, so the old
+  // number's memory is already freed while the texts are converted.
   number_ = std::move(n);
   const MPZ zero;
   std::string text;
@@ -153,7 +153,7 @@ bool DEMO_WINDOW::evaluate(MPZ& result) const {
 
 void DEMO_WINDOW::on_key_press(const toolkit::TK_KEY& key) {
   using toolkit::TK_KEY;
-  const int32_t code = key.code();
+  const TK_KEY::CODE code = key.code();
   if (code >= TK_KEY::MAIN_0 && code <= TK_KEY::MAIN_9) {
     on_digit(static_cast<uint32_t>(code - TK_KEY::MAIN_0));
   } else if (code >= TK_KEY::KEYPAD_0 && code <= TK_KEY::KEYPAD_9) {

@@ -45,7 +45,9 @@ class DEMO_WINDOW : public toolkit::TK_TITLED_WINDOW {
   static arithmetic::MPZ init_number() { return arithmetic::MPZ(); }
   void add_button(toolkit::TK_TABLE& table, const char* label, int column, int row, int column_span,
                   std::function<void()> action);
-  // The number being typed with the digit `d` after it; the tenfold is gone before the display.
+  // The number being typed with the digit `d` after it: ten times the number, plus `d` (minus `d`
+  // for a negative number). The product of ten is a temporary that is freed on return, so it no
+  // longer takes memory while the display converts the result to text.
   [[nodiscard]] arithmetic::MPZ with_digit(uint32_t d) const;
   // The left-to-right fold of the stack; false when a division or power is not supported.
   bool evaluate(arithmetic::MPZ& result) const;

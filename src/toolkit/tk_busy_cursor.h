@@ -1,6 +1,6 @@
 // TK_BUSY_CURSOR: the busy cursor over the application's windows for as long as the object lives.
-// It reaches the screen before the work that follows starts, though that work keeps the event loop
-// from running.
+// The change is sent to the window system at once, so the cursor shows even though the work that
+// follows keeps the event loop from running.
 #pragma once
 
 namespace toolkit {

@@ -27,9 +27,12 @@ int shifted_digit(int key) {
   }
 }
 
-int32_t keypad_code(int key) {
+// The code `offset` places after `first` in one of the runs of TK_KEY::CODE.
+TK_KEY::CODE code_after(TK_KEY::CODE first, int offset) { return static_cast<TK_KEY::CODE>(first + offset); }
+
+TK_KEY::CODE keypad_code(int key) {
   if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-    return TK_KEY::KEYPAD_0 + (key - Qt::Key_0);
+    return code_after(TK_KEY::KEYPAD_0, key - Qt::Key_0);
   }
   switch (key) {
     case Qt::Key_Plus: return TK_KEY::KEYPAD_PLUS;
@@ -44,7 +47,7 @@ int32_t keypad_code(int key) {
 
 }  // namespace
 
-int32_t key_code_of(const QKeyEvent& event) {
+TK_KEY::CODE key_code_of(const QKeyEvent& event) {
   const int key = event.key();
   const Qt::KeyboardModifiers modifiers = event.modifiers();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -58,13 +61,13 @@ int32_t key_code_of(const QKeyEvent& event) {
   }
   const quint32 scan_code = event.nativeScanCode();
   if (scan_code >= DIGIT_ROW_FIRST && scan_code <= DIGIT_ROW_LAST) {
-    return TK_KEY::MAIN_0 + static_cast<int32_t>((scan_code - DIGIT_ROW_FIRST + 1) % 10);
+    return code_after(TK_KEY::MAIN_0, static_cast<int>((scan_code - DIGIT_ROW_FIRST + 1) % 10));
   }
   if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-    return TK_KEY::MAIN_0 + (key - Qt::Key_0);
+    return code_after(TK_KEY::MAIN_0, key - Qt::Key_0);
   }
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
-    return TK_KEY::F1 + (key - Qt::Key_F1);
+    return code_after(TK_KEY::F1, key - Qt::Key_F1);
   }
   switch (key) {
     case Qt::Key_Space: return TK_KEY::SPACE;
@@ -74,7 +77,7 @@ int32_t key_code_of(const QKeyEvent& event) {
   if (scan_code == 0 && modifiers.testFlag(Qt::ShiftModifier)) {
     const int digit = shifted_digit(key);
     if (digit >= 0) {
-      return TK_KEY::MAIN_0 + digit;
+      return code_after(TK_KEY::MAIN_0, digit);
     }
   }
   return TK_KEY::OTHER;

@@ -30,19 +30,18 @@ class TK_KEY {
     ENTER = 41,
   };
 
-  explicit TK_KEY(int32_t code) : code_(code) {}
+  explicit TK_KEY(CODE code) : code_(code) {}
 
-  // One of CODE.
-  [[nodiscard]] int32_t code() const { return code_; }
+  [[nodiscard]] CODE code() const { return code_; }
 
  private:
-  int32_t code_;
+  CODE code_;
 };
 
 // The code of the key that `event` reports, modifiers aside: Shift with a main-keyboard digit
 // still gives that digit. A nonzero native scan code is taken as an XKB keycode (evdev + 8,
 // what Qt reports on Linux), where 10..19 are the digit row "1".."9", "0" whatever the layout.
 // Without a scan code the US-layout shifted symbols !@#$%^&*() stand for their digits.
-[[nodiscard]] int32_t key_code_of(const QKeyEvent& event);
+[[nodiscard]] TK_KEY::CODE key_code_of(const QKeyEvent& event);
 
 }  // namespace toolkit

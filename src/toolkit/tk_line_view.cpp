@@ -9,8 +9,8 @@ TK_LINE_VIEW::SPAN TK_LINE_VIEW::span() const {
   return anchor_.at_right ? span_to_right(position) : span_from_left(position);
 }
 
-// The characters from `first` on. Text that would end before the right edge is shown to its end
-// against that edge instead, so that no room is left empty while there is more to the left.
+// The characters from `first` on. When they end before the right edge and characters precede
+// `first`, the end of the text goes against the right edge instead, so that no room stays empty.
 TK_LINE_VIEW::SPAN TK_LINE_VIEW::span_from_left(std::size_t first) const {
   std::size_t last = first;
   double width = 0;
@@ -46,6 +46,16 @@ std::size_t TK_LINE_VIEW::position_at(double x, const SPAN& span) const {
   }
   if (x > width_ && left <= width_ && span.last < text_.size()) return span.last + 1;
   return span.last;
+}
+
+std::optional<std::size_t> TK_LINE_VIEW::character_at(double x, const SPAN& span) const {
+  if (x < 0 || x >= width_) return std::nullopt;
+  double left = span.x;
+  for (std::size_t i = span.first; i < span.last; ++i) {
+    left += advance(i);
+    if (x < left) return i;
+  }
+  return std::nullopt;
 }
 
 void TK_LINE_VIEW::show(std::size_t position) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace toolkit {
@@ -39,6 +40,8 @@ class TK_LINE_VIEW {
   // The boundary nearest to `x`; left of the view the one before the span, right of it the one
   // after, so that dragging past an edge scrolls.
   [[nodiscard]] std::size_t position_at(double x, const SPAN& span) const;
+  // The character in view whose cell holds `x`, if any.
+  [[nodiscard]] std::optional<std::size_t> character_at(double x, const SPAN& span) const;
 
   // Scrolls as little as needed for `position` to be in view.
   void show(std::size_t position);

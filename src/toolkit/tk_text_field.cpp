@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "runtime/exceptions.h"
+#include "toolkit/tk_accessible_text_field.h"
 
 namespace toolkit {
 
@@ -52,11 +53,14 @@ TK_TEXT_FIELD::TK_TEXT_FIELD() : TK_WIDGET(static_cast<QWidget&>(*this)) {
   setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed, QSizePolicy::LineEdit));
   setCursor(Qt::IBeamCursor);
   setBackgroundRole(QPalette::Base);
+  TK_ACCESSIBLE_TEXT_FIELD::install();
 }
 
 void TK_TEXT_FIELD::disable_edit() {
+  if (read_only_) return;
   read_only_ = true;
   update();
+  TK_ACCESSIBLE_TEXT_FIELD::announce_read_only(*this);
 }
 
 void TK_TEXT_FIELD::add_key_press_action(std::function<void(const TK_KEY&)> action) {
@@ -64,11 +68,16 @@ void TK_TEXT_FIELD::add_key_press_action(std::function<void(const TK_KEY&)> acti
 }
 
 void TK_TEXT_FIELD::set_text(std::string text) {
+  const TK_ACCESSIBLE_TEXT_FIELD::TEXT_CHANGE change = TK_ACCESSIBLE_TEXT_FIELD::change_between(text_, text);
+  const std::size_t anchor = anchor_;
+  const std::size_t caret = caret_;
   text_ = std::move(text);
   caret_ = anchor_ = text_.size();
   selecting_ = false;
   view().show_end();
   update();
+  TK_ACCESSIBLE_TEXT_FIELD::announce(*this, change);
+  TK_ACCESSIBLE_TEXT_FIELD::announce_selection(*this, anchor, caret);
 }
 
 void TK_TEXT_FIELD::set_focus() {
@@ -115,10 +124,13 @@ void TK_TEXT_FIELD::move_caret(std::size_t position, bool extend) {
 }
 
 void TK_TEXT_FIELD::select(std::size_t anchor, std::size_t caret) {
+  const std::size_t anchor_before = anchor_;
+  const std::size_t caret_before = caret_;
   anchor_ = anchor;
   caret_ = caret;
   view().show(caret_);
   update();
+  TK_ACCESSIBLE_TEXT_FIELD::announce_selection(*this, anchor_before, caret_before);
 }
 
 void TK_TEXT_FIELD::select_word_at(std::size_t position) {
@@ -135,7 +147,11 @@ void TK_TEXT_FIELD::select_word_at(std::size_t position) {
 
 void TK_TEXT_FIELD::replace_selection(const std::string& characters) {
   const std::size_t start = selection_start();
-  text_.replace(start, selection_end() - start, characters);
+  const std::size_t count = selection_end() - start;
+  const TK_ACCESSIBLE_TEXT_FIELD::TEXT_CHANGE change =
+      TK_ACCESSIBLE_TEXT_FIELD::change_at(text_, start, count, characters);
+  text_.replace(start, count, characters);
+  TK_ACCESSIBLE_TEXT_FIELD::announce(*this, change);
   move_caret(start + characters.size(), false);
 }
 
@@ -276,7 +292,8 @@ void TK_TEXT_FIELD::changeEvent(QEvent* event) {
 // ---- geometry and paint
 
 QFont TK_TEXT_FIELD::text_font() const {
-  // Drawn as the sum of the characters' own advances, which is how the view measures.
+  // Without kerning and shaping, each character stands at the sum of the advances before it, which
+  // is how the view measures.
   QFont text_font = font();
   text_font.setKerning(false);
   text_font.setStyleStrategy(QFont::StyleStrategy(text_font.styleStrategy() | QFont::PreferNoShaping));
@@ -311,6 +328,10 @@ QRect TK_TEXT_FIELD::text_rect() const {
   return style()
       ->subElementRect(QStyle::SE_LineEditContents, &option, this)
       .adjusted(horizontal_margin, vertical_margin, -horizontal_margin, -vertical_margin);
+}
+
+int TK_TEXT_FIELD::line_top(const QRect& area, const QFontMetrics& metrics) {
+  return area.top() + (area.height() - metrics.height() + 1) / 2;
 }
 
 TK_LINE_VIEW TK_TEXT_FIELD::view() {
@@ -356,7 +377,7 @@ void TK_TEXT_FIELD::paint_text(QPainter& painter, const QRect& area, const TK_LI
   const QFont font = text_font();
   painter.setFont(font);
   const QFontMetrics metrics(font);
-  const int top = area.top() + (area.height() - metrics.height() + 1) / 2;
+  const int top = line_top(area, metrics);
   const int baseline = top + metrics.ascent();
   const QPalette::ColorGroup group = !isEnabled() ? QPalette::Disabled
                                      : isActiveWindow() ? QPalette::Active

@@ -17,6 +17,7 @@
 #include "toolkit/tk_line_view.h"
 #include "toolkit/tk_widget.h"
 
+class QFontMetrics;
 class QMenu;
 class QStyleOptionFrame;
 
@@ -77,6 +78,9 @@ class TK_TEXT_FIELD : public QWidget, public TK_WIDGET {
   void changeEvent(QEvent* event) override;
 
  private:
+  // Its accessible interface reads and moves the caret, the selection and the view.
+  friend class TK_ACCESSIBLE_TEXT_FIELD;
+
   [[nodiscard]] bool has_selection() const { return anchor_ != caret_; }
   [[nodiscard]] std::size_t selection_start() const { return std::min(anchor_, caret_); }
   [[nodiscard]] std::size_t selection_end() const { return std::max(anchor_, caret_); }
@@ -98,6 +102,8 @@ class TK_TEXT_FIELD : public QWidget, public TK_WIDGET {
   [[nodiscard]] QStyleOptionFrame frame_option() const;
   // Where the text goes: inside the frame and the margins.
   [[nodiscard]] QRect text_rect() const;
+  // The top of the line of text in `area`, centred in its height.
+  [[nodiscard]] static int line_top(const QRect& area, const QFontMetrics& metrics);
   [[nodiscard]] TK_LINE_VIEW view();
   [[nodiscard]] std::size_t position_at(const QPoint& point);
   void paint_text(QPainter& painter, const QRect& area, const TK_LINE_VIEW& view, const TK_LINE_VIEW::SPAN& span);

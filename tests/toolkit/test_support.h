@@ -1,6 +1,8 @@
 // Helpers shared by the toolkit tests.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,17 @@
 #include "toolkit/tk_titled_window.h"
 
 namespace toolkit_test {
+
+// Digits in no repeating pattern that a wrong stretch of them could match.
+inline std::string digits(std::size_t count) {
+  std::string text(count, '0');
+  uint64_t state = 0x9E3779B97F4A7C15ULL;
+  for (char& c : text) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    c = static_cast<char>('0' + (state >> 33) % 10);
+  }
+  return text;
+}
 
 // A window whose whole content is a column of `count` fields; destroyed at the end of the test.
 struct FIELD_WINDOW {

@@ -1,6 +1,8 @@
 // Key codes: the mapping from Qt key events, and the codes a text field hands to its actions.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QKeyEvent>
@@ -14,6 +16,11 @@
 using namespace toolkit;
 
 namespace {
+
+// Keys travel as CODE, so that a switch over them that misses a key draws a warning.
+static_assert(std::is_same_v<decltype(std::declval<const TK_KEY&>().code()), TK_KEY::CODE>);
+static_assert(std::is_same_v<decltype(key_code_of(std::declval<const QKeyEvent&>())), TK_KEY::CODE>);
+static_assert(!std::is_constructible_v<TK_KEY, int32_t>);
 
 // The numbers are the toolkit's interface; the tables below use them by name.
 TEST(KeyCode, NumbersTheKeysOneRunAfterAnother) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QTest>
 #include <QWheelEvent>
@@ -15,20 +16,10 @@
 #include "toolkit/tk_text_field.h"
 
 using namespace toolkit;
+using toolkit_test::digits;
 using toolkit_test::FIELD_WINDOW;
 
 namespace {
-
-// Digits in no repeating pattern that a wrong stretch could match.
-std::string digits(std::size_t count) {
-  std::string text(count, '0');
-  uint64_t state = 0x9E3779B97F4A7C15ULL;
-  for (char& c : text) {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    c = static_cast<char>('0' + (state >> 33) % 10);
-  }
-  return text;
-}
 
 // Paints `field` now and reports what it drew.
 TK_TEXT_FIELD::CHARACTERS painted(TK_TEXT_FIELD& field) {
@@ -37,6 +28,25 @@ TK_TEXT_FIELD::CHARACTERS painted(TK_TEXT_FIELD& field) {
 }
 
 QImage picture_of(TK_TEXT_FIELD& field) { return field.grab().toImage(); }
+
+// The first and last columns in which two pictures of a size differ; -1 where they do not.
+struct COLUMNS {
+  int first = -1;
+  int last = -1;
+};
+COLUMNS changed_columns(const QImage& picture, const QImage& before) {
+  COLUMNS columns;
+  for (int x = 0; x < picture.width(); ++x) {
+    for (int y = 0; y < picture.height(); ++y) {
+      if (picture.pixel(x, y) != before.pixel(x, y)) {
+        if (columns.first < 0) columns.first = x;
+        columns.last = x;
+        break;
+      }
+    }
+  }
+  return columns;
+}
 
 class TEXT_VIEW : public testing::Test {
  protected:
@@ -88,14 +98,22 @@ TEST_F(TEXT_VIEW, PaintsTheEndAfterTheTextIsSetAndTheStartAfterHome) {
 }
 
 TEST_F(TEXT_VIEW, ShortTextStandsAtTheLeftAndWhollyInView) {
-  long_field().set_text("-5--3");
+  const QImage blank = picture_of(long_field());
+  const std::string text = "-5--3";
+  long_field().set_text(text);
   TK_TEXT_FIELD::CHARACTERS seen = painted(long_field());
   EXPECT_EQ(seen.first, 0U);
   EXPECT_EQ(seen.last, 5U);
+  // Drawn just inside the frame at the left, over the width of the text.
+  const QImage picture = picture_of(long_field());
+  const COLUMNS ink = changed_columns(picture, blank);
+  const int text_width = QFontMetrics(long_field().font()).horizontalAdvance(QString::fromStdString(text));
+  EXPECT_GE(ink.first, 0);
+  EXPECT_LE(ink.first, 8) << "of " << picture.width() << " columns";
+  EXPECT_NEAR(ink.last + 1 - ink.first, text_width, 3);
   // Its pixels differ from those of another text: what is painted is the text.
-  const QImage first = picture_of(long_field());
   long_field().set_text("-5--4");
-  EXPECT_NE(picture_of(long_field()), first);
+  EXPECT_NE(picture_of(long_field()), picture);
 }
 
 TEST_F(TEXT_VIEW, MovingKeysScrollOneCharacterPastTheEdge) {
