@@ -91,13 +91,19 @@ namespace detail {
 // before any code runs, so that a lookup by name does not depend on what ran before it.
 template <class T>
 inline const TYPE_ID registered_at_start = type_id_of<T>();
+
+// Registers T; naming `registered_at_start` here makes the program register T at its start too.
+template <class T>
+TYPE_ID register_type() {
+  (void)&registered_at_start<T>;
+  return TYPE_REGISTRY::instance().add(TYPE_OF<T>::describe());
+}
 }  // namespace detail
 
 // The type id of T, registered on first use or at the start, whichever comes first.
 template <class T>
 TYPE_ID type_id_of() {
-  static const TYPE_ID id = TYPE_REGISTRY::instance().add(TYPE_OF<T>::describe());
-  (void)&detail::registered_at_start<T>;
+  static const TYPE_ID id = detail::register_type<T>();
   return id;
 }
 
