@@ -24,6 +24,11 @@ QString latin1(const std::string& text, std::size_t first, std::size_t last) {
   return QString::fromLatin1(text.data() + first, static_cast<qsizetype>(last - first));
 }
 
+// The stretch as an event carries it.
+QString announced(const std::string& text, std::size_t first, std::size_t last) {
+  return latin1(text, first, std::min(last, first + TK_ACCESSIBLE_TEXT_FIELD::longest_announced_text));
+}
+
 // Texts may be 10^8 characters long: they are compared in blocks before character by character.
 constexpr std::size_t block = 4096;
 
@@ -152,19 +157,22 @@ TK_ACCESSIBLE_TEXT_FIELD::TEXT_CHANGE TK_ACCESSIBLE_TEXT_FIELD::change_between(c
   if (!QAccessible::isActive()) return {};
   const std::size_t start = common_start(before, after);
   const std::size_t end = common_end(before, after, std::min(before.size(), after.size()) - start);
-  return {true, offset_of(start), latin1(before, start, before.size() - end), latin1(after, start, after.size() - end)};
+  return {true, offset_of(start), announced(before, start, before.size() - end),
+          announced(after, start, after.size() - end)};
 }
 
 TK_ACCESSIBLE_TEXT_FIELD::TEXT_CHANGE TK_ACCESSIBLE_TEXT_FIELD::change_at(const std::string& text, std::size_t position,
                                                                           std::size_t count,
                                                                           const std::string& inserted) {
   if (!QAccessible::isActive()) return {};
-  return {true, offset_of(position), latin1(text, position, position + count), QString::fromLatin1(inserted)};
+  return {true, offset_of(position), announced(text, position, position + count),
+          announced(inserted, 0, inserted.size())};
 }
 
-void TK_ACCESSIBLE_TEXT_FIELD::announce(TK_TEXT_FIELD& field, const TEXT_CHANGE& change) {
+void TK_ACCESSIBLE_TEXT_FIELD::announce(TK_TEXT_FIELD& field, const TEXT_CHANGE& change, std::size_t caret) {
   if (!change.active) return;
   QAccessibleTextUpdateEvent event(&field, change.position, change.removed, change.inserted);
+  event.setCursorPosition(offset_of(caret));
   QAccessible::updateAccessibility(&event);
 }
 
@@ -199,11 +207,8 @@ std::size_t TK_ACCESSIBLE_TEXT_FIELD::clamped(int offset) const {
 
 QAccessible::State TK_ACCESSIBLE_TEXT_FIELD::state() const {
   QAccessible::State state = QAccessibleWidget::state();
-  if (field().is_read_only()) {
-    state.readOnly = true;
-  } else {
-    state.editable = true;
-  }
+  state.editable = true;
+  state.readOnly = field().is_read_only();
   state.selectableText = true;
   return state;
 }
@@ -213,8 +218,17 @@ QString TK_ACCESSIBLE_TEXT_FIELD::text(QAccessible::Text t) const {
   return QAccessibleWidget::text(t);
 }
 
+void TK_ACCESSIBLE_TEXT_FIELD::setText(QAccessible::Text t, const QString& text) {
+  if (t == QAccessible::Value) {
+    edit(0, -1, text);
+  } else {
+    QAccessibleWidget::setText(t, text);
+  }
+}
+
 void* TK_ACCESSIBLE_TEXT_FIELD::interface_cast(QAccessible::InterfaceType t) {
   if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+  if (t == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
   return QAccessibleWidget::interface_cast(t);
 }
 
@@ -313,6 +327,25 @@ QString TK_ACCESSIBLE_TEXT_FIELD::attributes(int, int* startOffset, int* endOffs
   *startOffset = 0;
   *endOffset = characterCount();
   return {};
+}
+
+// ---- edits
+
+// -1 as `endOffset` stands for the end.
+void TK_ACCESSIBLE_TEXT_FIELD::edit(int startOffset, int endOffset, const QString& text) {
+  TK_TEXT_FIELD& f = field();
+  if (f.is_read_only()) return;
+  const std::size_t start = clamped(startOffset);
+  const std::size_t end = endOffset == -1 ? f.text_.size() : std::max(start, clamped(endOffset));
+  f.replace(start, end - start, text.toLatin1().toStdString());
+}
+
+void TK_ACCESSIBLE_TEXT_FIELD::deleteText(int startOffset, int endOffset) { edit(startOffset, endOffset, {}); }
+
+void TK_ACCESSIBLE_TEXT_FIELD::insertText(int offset, const QString& text) { edit(offset, offset, text); }
+
+void TK_ACCESSIBLE_TEXT_FIELD::replaceText(int startOffset, int endOffset, const QString& text) {
+  edit(startOffset, endOffset, text);
 }
 
 }  // namespace toolkit

@@ -76,7 +76,7 @@ void TK_TEXT_FIELD::set_text(std::string text) {
   selecting_ = false;
   view().show_end();
   update();
-  TK_ACCESSIBLE_TEXT_FIELD::announce(*this, change);
+  TK_ACCESSIBLE_TEXT_FIELD::announce(*this, change, caret_);
   TK_ACCESSIBLE_TEXT_FIELD::announce_selection(*this, anchor, caret);
 }
 
@@ -146,13 +146,16 @@ void TK_TEXT_FIELD::select_word_at(std::size_t position) {
 }
 
 void TK_TEXT_FIELD::replace_selection(const std::string& characters) {
-  const std::size_t start = selection_start();
-  const std::size_t count = selection_end() - start;
+  replace(selection_start(), selection_end() - selection_start(), characters);
+}
+
+void TK_TEXT_FIELD::replace(std::size_t start, std::size_t count, const std::string& characters) {
   const TK_ACCESSIBLE_TEXT_FIELD::TEXT_CHANGE change =
       TK_ACCESSIBLE_TEXT_FIELD::change_at(text_, start, count, characters);
   text_.replace(start, count, characters);
-  TK_ACCESSIBLE_TEXT_FIELD::announce(*this, change);
-  move_caret(start + characters.size(), false);
+  const std::size_t caret = start + characters.size();
+  TK_ACCESSIBLE_TEXT_FIELD::announce(*this, change, caret);
+  move_caret(caret, false);
 }
 
 // ---- keys

@@ -78,7 +78,7 @@ class TK_TEXT_FIELD : public QWidget, public TK_WIDGET {
   void changeEvent(QEvent* event) override;
 
  private:
-  // Its accessible interface reads and moves the caret, the selection and the view.
+  // Its accessible interface reads and moves the caret, the selection and the view, and edits.
   friend class TK_ACCESSIBLE_TEXT_FIELD;
 
   [[nodiscard]] bool has_selection() const { return anchor_ != caret_; }
@@ -94,6 +94,8 @@ class TK_TEXT_FIELD : public QWidget, public TK_WIDGET {
   bool handle_key(const QKeyEvent& event);
   bool handle_edit_key(const QKeyEvent& event);
   void replace_selection(const std::string& characters);
+  // Replaces `count` characters from `start`, which the text holds, and puts the caret after them.
+  void replace(std::size_t start, std::size_t count, const std::string& characters);
   // The run of digits, or of other characters, around `position`.
   void select_word_at(std::size_t position);
 

@@ -14,6 +14,7 @@
 #include "arithmetic/mpz_ref.h"
 #include "oracle.h"
 #include "runtime/creation.h"
+#include "support/sanitizer.h"
 
 namespace mpz_test {
 
@@ -144,23 +145,10 @@ class SPARSE_VARIABLE {
   arithmetic::LIMB_POINTER own_;
 };
 
-// Whether the sanitizer is built in: the differential runs are scaled down under it.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool under_sanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool under_sanitizer = true;
-#else
-inline constexpr bool under_sanitizer = false;
-#endif
-#else
-inline constexpr bool under_sanitizer = false;
-#endif
-
 // Cases per routine: MPZ_DIFFERENTIAL_CASES when set, else 100,000 (a fifth under the sanitizer).
 inline uint32_t differential_cases() {
   if (const char* text = std::getenv("MPZ_DIFFERENTIAL_CASES")) return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
-  return under_sanitizer ? 20000 : 100000;
+  return test_support::under_sanitizer ? 20000 : 100000;
 }
 
 // The seed of the differential runs: MPZ_DIFFERENTIAL_SEED when set.

@@ -5,6 +5,8 @@
 #                   (digits, + - * / ^ =, C for " C ", ~ for "+/-"), waiting after each for the
 #                   display to change, then reads the display
 #   tree            prints every object of the application
+#   edit            tries every edit of the display's editable-text interface (set, insert, delete,
+#                   cut, paste), then reads the display
 # It prints tab-separated lines:
 #   object  ROLE  NAME  TEXT  STATES     (TEXT: the first 40 characters, for objects with text)
 #   display COUNT HEAD TAIL CARET        (the first and last 16 characters)
@@ -16,20 +18,16 @@ import time
 import pyatspi
 from gi.repository import Atspi, GLib
 
+from accessible_tree import fail, find_application, objects
+
 # How long a call may wait for the application, which is busy while it computes.
-CALL_TIMEOUT_MS = 60_000
-# How long to wait for a press to show, for the application to be found, and at most in all.
+CALL_TIMEOUT_MS = 180_000
+# How long to wait for a press to show, and at most in all.
 SETTLE_SECONDS = 1.5
-FIND_SECONDS = 30
-ALL_SECONDS = 240
+ALL_SECONDS = 400
 
 started = time.monotonic()
 announced = []
-
-
-def fail(message):
-    print(f"error\t{message}", flush=True)
-    sys.exit(1)
 
 
 def check_deadline():
@@ -41,24 +39,6 @@ def pump_events():
     context = GLib.MainContext.default()
     while context.pending():
         context.iteration(False)
-
-
-def find_application(name):
-    deadline = time.monotonic() + FIND_SECONDS
-    while time.monotonic() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            application = desktop.getChildAtIndex(i)
-            if application is not None and application.name == name:
-                return application
-        time.sleep(0.2)
-    fail(f"no application {name!r} on the bus")
-
-
-def objects(root):
-    yield root
-    for i in range(root.childCount):
-        yield from objects(root.getChildAtIndex(i))
 
 
 def text_of(accessible):
@@ -112,6 +92,20 @@ def press(buttons, display, sequence):
     read_display(display)
 
 
+def edit(display):
+    editable = display.queryEditableText()
+    count = display.queryText().characterCount
+    editable.setTextContents("999")
+    editable.insertText(0, "5", 1)
+    editable.deleteText(0, count)
+    editable.copyText(0, count)
+    editable.cutText(0, count)
+    editable.pasteText(0)
+    time.sleep(0.2)
+    pump_events()
+    read_display(display)
+
+
 def main():
     if len(sys.argv) < 2:
         fail("usage: screen_reader.py APPLICATION COMMAND...")
@@ -132,6 +126,8 @@ def main():
     for command in sys.argv[2:]:
         if command == "tree":
             print_tree(application)
+        elif command == "edit":
+            edit(display)
         elif command.startswith("press:"):
             announced.clear()
             press(buttons, display, command[len("press:"):])

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,37 +15,19 @@
 #include <QTimer>
 
 #include "calculator/calculator_fixture.h"
+#include "calculator/tab_rows.h"
 #include "support/accessibility.h"
+#include "support/sanitizer.h"
 
 namespace {
 
 using calculator_test::CALCULATOR;
+using calculator_test::ROWS;
+using calculator_test::rows_of;
+using calculator_test::rows_starting;
 
-// The reader's own time limit is 240 s; this one ends it should it hang.
-constexpr int reader_limit_ms = 300'000;
-
-// What the reader printed: one row of tab-separated fields a line.
-using ROWS = std::vector<std::vector<std::string>>;
-
-ROWS rows_of(const QByteArray& output) {
-  ROWS rows;
-  std::istringstream lines(output.toStdString());
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> fields;
-    std::istringstream cells(line);
-    for (std::string field; std::getline(cells, field, '\t');) fields.push_back(field);
-    rows.push_back(fields);
-  }
-  return rows;
-}
-
-ROWS rows_starting(const ROWS& rows, const std::string& kind) {
-  ROWS found;
-  for (const std::vector<std::string>& row : rows) {
-    if (!row.empty() && row[0] == kind) found.push_back(row);
-  }
-  return found;
-}
+// The reader's own time limit is 400 s; this one ends it should it hang.
+constexpr int reader_limit_ms = 450'000;
 
 class ScreenReader : public CALCULATOR {
  protected:
@@ -115,7 +96,34 @@ TEST_F(ScreenReader, ReadsTheDisplayAfterPressingTheButtonsThroughTheBus) {
   ASSERT_EQ(power.size(), 954'243U);
   EXPECT_EQ(displays[2], (std::vector<std::string>{"display", "954243", power.substr(0, 16),
                                                    power.substr(power.size() - 16), "954243"}));
-  EXPECT_EQ(announcements[2], (std::vector<std::string>{"announced", "954243", power.substr(0, 16)}));
+  // The event carries the first 32,767 digits; the count and slices give the rest.
+  EXPECT_EQ(announcements[2], (std::vector<std::string>{"announced", "32767", power.substr(0, 16)}));
+}
+
+// The display is read-only to a screen reader too: every edit through its editable-text interface
+// is refused, so that it never shows a number that the calculator does not hold.
+TEST_F(ScreenReader, EditsOfTheDisplayAreRefused) {
+  const ROWS displays = rows_starting(read({"press:12", "edit", "press:3"}), "display");
+  ASSERT_EQ(displays.size(), 3U);
+  EXPECT_EQ(displays[1], (std::vector<std::string>{"display", "2", "12", "12", "2"}));
+  EXPECT_EQ(displays[2], (std::vector<std::string>{"display", "3", "123", "123", "3"}));
+  EXPECT_EQ(number(), "123");
+}
+
+// A result whose text is larger than the bus takes in one message, 128 MiB: the events about it
+// stay small, so the calculator stays on the bus, and its count and slices read true.
+TEST_F(ScreenReader, StaysOnTheBusThroughAResultPastTheBusLimit) {
+  if (test_support::under_sanitizer) GTEST_SKIP() << "a result of 140 million digits is left to the normal build";
+  const ROWS rows = read({"press:9^147000000=", "press:C", "tree"});
+  const ROWS displays = rows_starting(rows, "display");
+  ASSERT_EQ(displays.size(), 2U);
+  // 9^147000000 has 140,273,649 digits.
+  EXPECT_EQ(displays[0],
+            (std::vector<std::string>{"display", "140273649", "7719350426830719", "9124634680000001", "140273649"}));
+  EXPECT_EQ(rows_starting(rows, "announced")[0], (std::vector<std::string>{"announced", "32767", "7719350426830719"}));
+  EXPECT_EQ(displays[1], (std::vector<std::string>{"display", "0", "", "", "0"}));
+  EXPECT_EQ(rows_starting(rows, "object").size(), 22U) << "the application, its window, the table, the display "
+                                                          "and the 18 buttons";
 }
 
 }  // namespace

@@ -21,26 +21,28 @@ using toolkit_test::FIELD_WINDOW;
 
 namespace {
 
-QAccessibleInterface& interface_of(TK_TEXT_FIELD& field) {
-  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&field);
-  EXPECT_NE(iface, nullptr);
-  return *iface;
+// Null for a widget without an accessible interface, or without a text interface.
+QAccessibleInterface* interface_of(TK_TEXT_FIELD& field) { return QAccessible::queryAccessibleInterface(&field); }
+QAccessibleTextInterface* text_of(TK_TEXT_FIELD& field) {
+  QAccessibleInterface* iface = interface_of(field);
+  return iface != nullptr ? iface->textInterface() : nullptr;
 }
 
-// Null for a widget without a text interface.
-QAccessibleTextInterface* text_of(TK_TEXT_FIELD& field) { return interface_of(field).textInterface(); }
-
+// As Qt's line edit: editable, and read-only as well after disable_edit, with both text interfaces.
 TEST(AccessibleTextField, IsAnEditableTextReadOnlyAfterDisableEditAndFocusedAsTheWidget) {
   FIELD_WINDOW w(2);
   TK_TEXT_FIELD& field = *w.fields[0];
-  QAccessibleInterface& iface = interface_of(field);
+  ASSERT_NE(interface_of(field), nullptr);
+  QAccessibleInterface& iface = *interface_of(field);
   EXPECT_EQ(iface.role(), QAccessible::EditableText);
   EXPECT_NE(iface.textInterface(), nullptr);
+  EXPECT_NE(iface.editableTextInterface(), nullptr);
   EXPECT_TRUE(iface.state().editable);
   EXPECT_FALSE(iface.state().readOnly);
   field.disable_edit();
   EXPECT_TRUE(iface.state().readOnly);
-  EXPECT_FALSE(iface.state().editable);
+  EXPECT_TRUE(iface.state().editable);
+  EXPECT_NE(iface.editableTextInterface(), nullptr);
   EXPECT_TRUE(iface.state().focusable);
 
   ASSERT_TRUE(test_support::show_active(*w.window));
@@ -96,6 +98,43 @@ TEST(AccessibleTextField, ReadsSlicesAtTheStartMiddleAndEndOfALongText) {
   // -2 is the caret.
   accessible.setCursorPosition(1);
   EXPECT_EQ(accessible.textAtOffset(-2, QAccessible::WordBoundary, &start, &stop).toStdString(), "12");
+}
+
+// Edits from assistive technology change an editable field as typing would, the caret after the
+// edit; a read-only field refuses each of them and keeps its text, caret and selection.
+TEST(AccessibleTextField, EditsChangeAnEditableFieldAndAreRefusedByAReadOnlyOne) {
+  using EDIT = void (*)(QAccessibleInterface&);
+  struct CASE {
+    const char* what;
+    EDIT edit;
+    const char* edited;
+    int caret;
+  };
+  const CASE cases[] = {
+      {"insert", [](QAccessibleInterface& i) { i.editableTextInterface()->insertText(3, "9"); }, "12+9345", 4},
+      {"insert at the end", [](QAccessibleInterface& i) { i.editableTextInterface()->insertText(6, "-1"); },
+       "12+345-1", 8},
+      {"delete", [](QAccessibleInterface& i) { i.editableTextInterface()->deleteText(0, 3); }, "345", 0},
+      {"replace", [](QAccessibleInterface& i) { i.editableTextInterface()->replaceText(1, 5, "0*"); }, "10*5", 3},
+      {"replace beyond the end", [](QAccessibleInterface& i) { i.editableTextInterface()->replaceText(4, 99, "7"); },
+       "12+37", 5},
+      {"set the value", [](QAccessibleInterface& i) { i.setText(QAccessible::Value, "42"); }, "42", 2},
+  };
+  for (const bool read_only : {false, true}) {
+    for (const CASE& c : cases) {
+      FIELD_WINDOW w(1);
+      TK_TEXT_FIELD& field = *w.fields[0];
+      if (read_only) field.disable_edit();
+      field.set_text("12+345");
+      field.set_caret_position(2);
+      ASSERT_NE(interface_of(field), nullptr);
+      ASSERT_NE(interface_of(field)->editableTextInterface(), nullptr);
+      c.edit(*interface_of(field));
+      const std::string where = std::string(c.what) + (read_only ? ", read-only" : ", editable");
+      EXPECT_EQ(field.text(), read_only ? "12+345" : c.edited) << where;
+      EXPECT_EQ(field.caret_position(), read_only ? 2 : c.caret + 1) << where;
+    }
+  }
 }
 
 // Characters, words and the line answer as Qt's own rules on the whole text do, which Qt's line
@@ -257,8 +296,13 @@ class ACCESSIBLE_EVENTS : public testing::Test {
     std::string removed = "";
     std::string inserted = "";
     bool operator==(const EVENT&) const = default;
+    // A long stretch shows as its length and its first characters.
+    static std::string shown(const std::string& text) {
+      return text.size() <= 40 ? text : std::to_string(text.size()) + " characters: " + text.substr(0, 40) + "...";
+    }
     friend std::ostream& operator<<(std::ostream& out, const EVENT& e) {
-      return out << "{" << e.type << ", " << e.position << ", \"" << e.removed << "\", \"" << e.inserted << "\"}";
+      return out << "{" << e.type << ", " << e.position << ", \"" << shown(e.removed) << "\", \"" << shown(e.inserted)
+                 << "\"}";
     }
   };
 
@@ -280,6 +324,11 @@ class ACCESSIBLE_EVENTS : public testing::Test {
     static std::vector<EVENT> events;
     return events;
   }
+  // The caret that the last text update gave.
+  static int& update_caret() {
+    static int caret = -1;
+    return caret;
+  }
   static QObject*& watched() {
     static QObject* field = nullptr;
     return field;
@@ -292,6 +341,7 @@ class ACCESSIBLE_EVENTS : public testing::Test {
         auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
         seen().push_back({event->type(), update->changePosition(), update->textRemoved().toStdString(),
                           update->textInserted().toStdString()});
+        update_caret() = update->cursorPosition();
         break;
       }
       case QAccessible::TextCaretMoved:
@@ -341,6 +391,32 @@ TEST_F(ACCESSIBLE_EVENTS, SettingTheTextSendsTheChangedStretchAndTheCaret) {
   seen().clear();
   field().set_text(long_number + "7");
   EXPECT_EQ(seen(), (std::vector<EVENT>{{TextUpdated, 1'000'000, "", "7"}, {TextCaretMoved, 1'000'001}}));
+}
+
+// A stretch longer than Qt's line edit holds, 32,767 characters, travels cut to that length: the
+// event's place and the caret are true, and the count and slices give the rest.
+TEST_F(ACCESSIBLE_EVENTS, ALongChangeTravelsAsItsFirstCharacters) {
+  field().disable_edit();
+  const std::string number = digits(1'000'000);
+  const std::string head = number.substr(0, 32'767);
+  using enum QAccessible::Event;
+  struct STEP {
+    std::string text;
+    EVENT update;
+    int caret;
+  };
+  const STEP steps[] = {
+      {"12+" + number, {TextUpdated, 0, "", "12+" + head.substr(0, 32'764)}, 1'000'003},
+      {"12+" + number.substr(0, 32'767) + "-" + number, {TextUpdated, 32'770, "", "-" + head.substr(0, 32'766)},
+       1'032'771},
+      {"9", {TextUpdated, 0, "12+" + head.substr(0, 32'764), "9"}, 1},
+  };
+  for (const STEP& step : steps) {
+    seen().clear();
+    field().set_text(step.text);
+    EXPECT_EQ(seen(), (std::vector<EVENT>{step.update, {TextCaretMoved, step.caret}})) << step.caret;
+    EXPECT_EQ(update_caret(), step.caret);
+  }
 }
 
 TEST_F(ACCESSIBLE_EVENTS, MovingTheCaretAndSelectingSendTheirEvents) {
