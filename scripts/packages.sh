@@ -18,6 +18,8 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libgmp-dev libffi-dev qt6-base-dev libxcb1-dev googletest libgtest-dev libbenchmark-dev)
-# The window tests: an X server, and a session bus with an accessibility bus and a screen reader's
-# client library.
-WINDOW_TEST_PACKAGES=(xvfb xauth dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
+# The window tests: an X server, a session bus with an accessibility bus and a screen reader's
+# client library, and the screen reader Orca with its speech service, a window manager and a tool
+# that presses keys and clicks.
+WINDOW_TEST_PACKAGES=(xvfb xauth dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca speech-dispatcher openbox
+  xdotool)
