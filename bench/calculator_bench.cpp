@@ -1,9 +1,11 @@
 // Times the calculator window from the click to the finished repaint: " = " for results of 10^6,
-// 10^7 and 10^8 digits (10 ^ (d - 1)), then one digit typed after each. Each time is set against
-// the floor, GMP's own mpz_get_str of the same number, as a ratio. The peak resident memory of
-// the largest case is given per digit, above the size of the idle window. Run it on a real window
-// (QT_QPA_PLATFORM=xcb under an X server); without a platform set it takes the offscreen one.
-// Arguments, if any, are the digit counts to time instead.
+// 10^7 and 10^8 digits (10 ^ (d - 1)), then one digit typed after each, then " C ". The times of
+// " = " and the digit are set against the floor, GMP's own mpz_get_str of the same number, as a
+// ratio. The peak resident memory of the largest case is given per digit, above the size of the
+// idle window. Run it on a real window (QT_QPA_PLATFORM=xcb under an X server); without a
+// platform set it takes the offscreen one. bench/display_with_listener.sh runs it on an
+// accessibility bus with a screen reader's client listening. Arguments, if any, are the digit
+// counts to time instead.
 #include <gmp.h>
 #include <sys/resource.h>
 
@@ -128,8 +130,8 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   const double idle = resident_bytes();
 
-  std::printf("%-11s %9s %9s %7s %9s %7s %13s\n", "digits", "floor s", "\" = \" s", "ratio", "digit s", "ratio",
-              "peak B/digit");
+  std::printf("%-11s %9s %9s %7s %9s %7s %9s %13s\n", "digits", "floor s", "\" = \" s", "ratio", "digit s", "ratio",
+              "\" C \" s", "peak B/digit");
   // The largest first, so that the peak memory is its own.
   std::sort(sizes.rbegin(), sizes.rend());
   bool first = true;
@@ -140,14 +142,15 @@ int main(int argc, char** argv) {
     check(calculator.text_size() == digits, "the power");
     const double digit = calculator.seconds_to_repaint('7');
     check(calculator.text_size() == digits + 1, "the digit after the power");
+    const double clear = calculator.seconds_to_repaint('C');
+    check(calculator.text_size() == 0, "the cleared display");
     const double peak = (peak_resident_bytes() - idle) / static_cast<double>(digits);
-    calculator.press("C");
     QCoreApplication::processEvents();
     const double floor = floor_seconds(digits);
     char peak_text[32] = "";
     if (first) std::snprintf(peak_text, sizeof peak_text, "%.2f", peak);
-    std::printf("%-11lu %9.3f %9.3f %7.2f %9.3f %7.2f %13s\n", digits, floor, equals, equals / floor, digit,
-                digit / floor, peak_text);
+    std::printf("%-11lu %9.3f %9.3f %7.2f %9.3f %7.2f %9.3f %13s\n", digits, floor, equals, equals / floor, digit,
+                digit / floor, clear, peak_text);
     std::fflush(stdout);
     first = false;
   }
