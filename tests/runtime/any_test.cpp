@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/box.h"
@@ -14,6 +15,7 @@
 #include "runtime/comparable.h"
 #include "runtime/exceptions.h"
 #include "runtime/once.h"
+#include "support/heap.h"
 #include "support/raised.h"
 
 using runtime::ANY;
@@ -198,6 +200,31 @@ TEST(Any, ObjectsWithoutMemoryRaiseNoMoreMemory) {
   EXPECT_EQ(e.code(), EXCEPTION_CODE::NO_MORE_MEMORY);
   EXPECT_EQ(e.message(), "No more memory");
 #endif
+}
+
+// An object whose constructor raises, after its block has been allocated.
+class FAILING_CONSTRUCTION final : public ANY {
+ public:
+  FAILING_CONSTRUCTION() { runtime::raise_integer_division(); }
+
+ private:
+  std::array<char, 4096> bytes_{};
+};
+
+// A constructor that raises gives the object's block back, with either form of `new`.
+TEST(Any, ObjectsWhoseConstructorRaisesGiveTheirBlockBack) {
+  const std::pair<const char*, std::function<void()>> forms[] = {
+      {"new", [] { (void)new FAILING_CONSTRUCTION; }},
+      {"new (std::nothrow)", [] { (void)new (std::nothrow) FAILING_CONSTRUCTION; }},
+  };
+  // Raised once before counting: the first exception of a process may keep memory of its own.
+  (void)raised(forms[0].second);
+  for (const auto& [form, make] : forms) {
+    SCOPED_TRACE(form);
+    const size_t before = heap_bytes_in_use();
+    EXPECT_EQ(raised(make).code(), EXCEPTION_CODE::INTEGER_DIVISION);
+    EXPECT_EQ(heap_bytes_in_use(), before);
+  }
 }
 
 TEST(Box, HoldsAValueUnderTheValuesType) {
