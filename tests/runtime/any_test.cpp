@@ -186,19 +186,23 @@ TEST(ByteBuffer, EmptyBufferStillHasAnAddressOfItsOwn) {
   EXPECT_EQ(a->item()[0], std::byte{0});
 }
 
-// An object too large for the memory that is left: its creation raises the run time's
-// "No more memory", as an owned buffer's does, not the C++ library's exception.
+// An object larger than any address space of x86-64 (2^60 bytes, where 57-bit addresses reach
+// 2^57): no memory can be had for it, overcommitted or not, and none is touched. Its creation
+// raises the run time's "No more memory", as an owned buffer's does, not the C++ library's
+// exception; the nothrow form gives null.
 class HUGE_OBJECT final : public ANY {
-  std::array<char, std::size_t{1} << 46> bytes_;
+  std::array<char, std::size_t{1} << 60> bytes_;
 };
 
 TEST(Any, ObjectsWithoutMemoryRaiseNoMoreMemory) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer stops the process at an allocation of this size";
+  GTEST_SKIP() << "AddressSanitizer stops the process at a request beyond its largest block, whichever form of new "
+                  "makes it, rather than fail the request";
 #else
   const EXCEPTION e = raised([] { (void)runtime::adopt_ref(new HUGE_OBJECT); });
   EXPECT_EQ(e.code(), EXCEPTION_CODE::NO_MORE_MEMORY);
   EXPECT_EQ(e.message(), "No more memory");
+  EXPECT_EQ(new (std::nothrow) HUGE_OBJECT, nullptr);
 #endif
 }
 
