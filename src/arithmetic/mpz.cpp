@@ -17,8 +17,8 @@ MPZ fresh(COMPUTE compute) {
 }  // namespace
 
 const Ref<MPZ_REF>& MPZ::moved_from_zero() {
-  static const Ref<MPZ_REF>* const zero = new Ref<MPZ_REF>(MPZ_REF::new_zero());
-  return *zero;
+  static const Ref<MPZ_REF> zero = MPZ_REF::new_zero();
+  return zero;
 }
 
 void MPZ::copy(const MPZ& other) {

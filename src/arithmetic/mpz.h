@@ -98,7 +98,8 @@ class MPZ : public P_AORS_STATIC,
 
  private:
   explicit MPZ(Ref<MPZ_REF> variable) : mpz_(std::move(variable)) {}
-  // The variable of moved-from values, made once and kept for the rest of the run.
+  // The variable of moved-from values: made once, by the first value, and kept for the rest of
+  // the run; it is released at normal exit, as every object still alive then is.
   static const Ref<MPZ_REF>& moved_from_zero();
 
   Ref<MPZ_REF> mpz_;

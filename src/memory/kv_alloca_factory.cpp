@@ -13,6 +13,9 @@ Ref<KV_ALLOCA_FACTORY::BLOCK_LIST> KV_ALLOCA_FACTORY::new_list() {
 
 KV_VOID_POINTER KV_ALLOCA_FACTORY::alloca(int32_t n) {
   if (n < 0) runtime::raise("KV_ALLOCA_FACTORY.alloca: negative byte count " + std::to_string(n));
+  if (n == EXTENT_MARKER)
+    runtime::raise("KV_ALLOCA_FACTORY.alloca: byte count " + std::to_string(n) + " exceeds the largest byte count, " +
+                   std::to_string(EXTENT_MARKER - 1));
   Ref<runtime::BYTE_BUFFER> block = runtime::BYTE_BUFFER::make(n);
   try {
     list_->blocks.push_back(block);

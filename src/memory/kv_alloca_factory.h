@@ -32,8 +32,9 @@ class KV_ALLOCA_FACTORY {
   }
 
   // A new zero-filled block of `n` bytes (a block of 0 bytes still has an address of its own),
-  // kept in the list, as a void pointer with `byte_count` n. A negative n is refused; "No more
-  // memory" when none is left. Either way the list stays as it was.
+  // kept in the list, as a void pointer with `byte_count` n. A negative n and 2147483647, which
+  // `byte_count` would read as the extent marker, are refused before anything is allocated; "No
+  // more memory" when none is left. Either way the list stays as it was.
   [[nodiscard]] KV_VOID_POINTER alloca(int32_t n);
 
   // The blocks handed out, in the order in which they were handed out.

@@ -20,13 +20,20 @@ std::vector<std::unique_ptr<char, decltype(&std::free)>>& packed_buffers() {
 
 }  // namespace
 
+void KV_VA_LIST::refuse_if_made(const char* operation) const {
+  if (args_ || indirect_c_pointer_)
+    runtime::raise(std::string("KV_VA_LIST.") + operation + ": the list is made already");
+}
+
 void KV_VA_LIST::make_from_pointer(void* p) {
+  refuse_if_made("make_from_pointer");
   if (!p) runtime::raise("KV_VA_LIST.make_from_pointer: null address");
   indirect_c_pointer_ = p;
   std::memcpy(&direct_c_pointer_, p, sizeof direct_c_pointer_);
 }
 
 void KV_VA_LIST::make_from_args(Ref<runtime::TUPLE> args, int32_t va_start_index) {
+  refuse_if_made("make_from_args");
   if (va_start_index < 1 || va_start_index > args->count() + 1)
     runtime::raise("KV_VA_LIST.make_from_args: va_start_index " + std::to_string(va_start_index) + " outside 1 to " +
                    std::to_string(args->count() + 1));

@@ -24,6 +24,9 @@ class KV_VA_LIST final : public ANY {
   }
   RUNTIME_TYPE(KV_VA_LIST)
 
+  // A list is made once, by one of the two creations: it keeps its value, or its offsets and
+  // buffer, for its life, and a second creation is refused.
+  //
   // The list whose value is stored at `p`, read once, now. The null address is refused.
   void make_from_pointer(void* p);
   // The list of the variable arguments of `args`, from item `va_start_index` on (1 to the count
@@ -51,6 +54,8 @@ class KV_VA_LIST final : public ANY {
   [[nodiscard]] void* indirect_c_pointer() const { return indirect_c_pointer_; }
 
  private:
+  // Refuses the creation `operation` of a list that is made already.
+  void refuse_if_made(const char* operation) const;
   // Bytes that item i takes in the buffer; refused items raise `refusal` or the unmatched-value
   // exception.
   [[nodiscard]] int32_t argument_size(int32_t i, const char* refusal) const;

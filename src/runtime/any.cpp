@@ -20,6 +20,8 @@ void* ANY::operator new(std::size_t size, const std::nothrow_t& tag) noexcept { 
 
 void ANY::operator delete(void* object, std::size_t size) noexcept { ::operator delete(object, size); }
 
+void ANY::operator delete(void* object, const std::nothrow_t& tag) noexcept { ::operator delete(object, tag); }
+
 void ANY::copy(const ANY&) { raise(type_name() + ": objects of this type cannot be duplicated"); }
 
 FIELD_VALUE ANY::field(int32_t) const { raise_unmatched_value(); }

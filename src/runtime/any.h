@@ -44,10 +44,12 @@ class ANY : public REF_COUNTED {
   ~ANY() override = default;
 
   // Objects are made with `new`; when no memory is left for one, the run time's "No more memory"
-  // is raised (the nothrow form gives null, as usual).
+  // is raised (the nothrow form gives null, as usual). A constructor that raises gives the block
+  // back through the delete that matches the form.
   static void* operator new(std::size_t size);
   static void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept;
   static void operator delete(void* object, std::size_t size) noexcept;
+  static void operator delete(void* object, const std::nothrow_t& tag) noexcept;
 
   // Bits that the layers above give the objects of their families, for fast type tests
   // (see casting.h); each family's base class sets its own bit.

@@ -1,6 +1,8 @@
 // TK_LINE_VIEW: which stretch of a one-line text a field of a given width shows. It measures
 // only the characters near the view, character by character, so its cost does not grow with the
 // length of the text. Positions are character boundaries, 0 to the text's size.
+// A view borrows the text, the advances and the anchor that it is made on: it keeps references to
+// them and must not outlive them.
 #pragma once
 
 #include <array>

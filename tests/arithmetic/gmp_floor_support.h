@@ -1,7 +1,8 @@
 // Plain helpers over GMP's public interface for the tests of the integer layer's floor: counting
 // memory functions, GMP's error word, GMP's own record layouts and GMP's own limb and integer
-// routines as a reference. GMP's header is seen only by gmp_floor_support.cpp, because it turns
-// the names of the layer's own routines into macros.
+// routines as a reference. GMP's header turns the names of the layer's own routines into macros,
+// so of the integer layer's tests only the two files that name none of them include it:
+// gmp_floor_support.cpp and oracle.cpp.
 #pragma once
 
 #include <cstddef>

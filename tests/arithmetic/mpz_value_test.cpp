@@ -1,11 +1,16 @@
 // MPZ, the integer value the calculator computes with: fresh results, untouched operands, deep
-// copies and the one shared copy, comparisons, the 32-bit conversions, division by zero and the
-// decimal text.
+// copies and the one shared copy, comparisons, the 32-bit conversions, division by zero, the
+// decimal text, and the zero that moved-from values share, up to its release at exit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
+#include "gmp_floor_support.h"
 #include "mpz_test_support.h"
 #include "support/raised.h"
 
@@ -241,6 +246,54 @@ TEST(MpzValue, TheVariableRefusesTheInheritedDuplicate) {
   EXPECT_EQ(e.message(), "MPZ_REF.copy: an integer variable is copied by value only");
   EXPECT_EQ(snapshot(*x.mpz()), before);
   EXPECT_EQ(x.out(), big_text);
+}
+
+// Watches the shared zero of moved-from values through GMP's memory functions to the end of a
+// process. The report is registered before the zero is made, so at exit it runs after the zero's
+// release.
+namespace zero_watch {
+
+using KIND = floor_test::MEMORY_CALL::KIND;
+
+floor_test::COUNTING_MEMORY_FUNCTIONS* memory = nullptr;
+void* zero_limbs = nullptr;
+
+// Whether the memory functions handed the zero's limbs out (ALLOCATE) or took them back (FREE).
+bool seen(KIND kind) {
+  const std::vector<floor_test::MEMORY_CALL>& calls = memory->calls();
+  return std::any_of(calls.begin(), calls.end(), [kind](const floor_test::MEMORY_CALL& call) {
+    return call.kind == kind && (kind == KIND::FREE ? call.block : call.result) == zero_limbs;
+  });
+}
+
+void report_at_exit() {
+  const bool made = seen(KIND::ALLOCATE);
+  const bool freed = seen(KIND::FREE);
+  delete memory;
+  std::fputs(!made ? "the zero was made before the watch\n"
+                   : (freed ? "the zero's limbs are freed\n" : "the zero's limbs are kept\n"),
+             stderr);
+}
+
+}  // namespace zero_watch
+
+// At normal exit the zero that moved-from values share is released like every object still alive:
+// its limbs go back through GMP's free function. In a process of its own, whose first value makes
+// the zero.
+TEST(MpzValueDeathTest, TheSharedZeroIsReleasedAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        zero_watch::memory = new floor_test::COUNTING_MEMORY_FUNCTIONS;
+        std::atexit(zero_watch::report_at_exit);
+        {
+          MPZ a = mpz_of("12");
+          const MPZ b = std::move(a);
+          zero_watch::zero_limbs = limbs_of(*a.mpz());
+        }
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^the zero's limbs are freed\n$");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/heap.h"
 #include "support/raised.h"
 
 using namespace memory;
@@ -95,6 +96,23 @@ TEST(AllocaFactory, NegativeCountsAreRefused) {
               "KV_ALLOCA_FACTORY.alloca: negative byte count " + std::to_string(n));
     EXPECT_EQ(factory.allocated().size(), 1u);
   }
+}
+
+// 2147483647 bytes would read as the extent marker in the block's byte_count: the count is refused
+// before anything is allocated, and the list keeps its blocks.
+TEST(AllocaFactory, TheExtentMarkerIsRefusedBeforeAnythingIsAllocated) {
+  KV_ALLOCA_FACTORY factory;
+  const KV_VOID_POINTER kept = factory.alloca(8);
+  // Refused once before counting: the first exception of a process may keep memory of its own.
+  (void)raised([&] { (void)factory.alloca(-1); });
+  const size_t before = heap_bytes_in_use();
+  EXPECT_EQ(raised([&] { (void)factory.alloca(EXTENT_MARKER); }).message(),
+            "KV_ALLOCA_FACTORY.alloca: byte count 2147483647 exceeds the largest byte count, 2147483646");
+  EXPECT_EQ(heap_bytes_in_use(), before);
+  ASSERT_EQ(factory.allocated().size(), 1u);
+  EXPECT_EQ(factory.allocated().front()->item(), kept.c_pointer());
+  static_cast<unsigned char*>(kept.c_pointer())[7] = 0xAB;
+  EXPECT_EQ(factory.allocated().front()->item()[7], std::byte{0xAB});
 }
 
 }  // namespace

@@ -231,6 +231,59 @@ TEST(VaList, ListFromNativeMemoryHasNoArgumentsToPack) {
   EXPECT_EQ(list->c_pointer(), nullptr);
 }
 
+// What a list holds, to see that a refused creation leaves it as it was.
+struct LIST_STATE {
+  const TUPLE* args;
+  int32_t va_start_index;
+  int32_t index;
+  void* direct_c_pointer;
+  void* indirect_c_pointer;
+  friend bool operator==(const LIST_STATE&, const LIST_STATE&) = default;
+};
+
+LIST_STATE state_of(const KV_VA_LIST& list) {
+  return {list.args().ptr(), list.va_start_index(), list.index(), list.direct_c_pointer(), list.indirect_c_pointer()};
+}
+
+// A list is made once, by either creation: a second one is refused, and the list keeps the value
+// of the first.
+TEST(VaList, ASecondCreationIsRefused) {
+  void* stored = reinterpret_cast<void*>(0x1000);
+  void* other_stored = reinterpret_cast<void*>(0x2000);
+  const auto from_pointer = [&] {
+    return create<KV_VA_LIST>(&KV_VA_LIST::make_from_pointer, static_cast<void*>(&stored));
+  };
+  const auto from_args = [] { return list_of(TUPLE::of(int32_t{1}, int8_t{2}), 2); };
+  const auto again_from_pointer = [&](KV_VA_LIST& list) { list.make_from_pointer(&other_stored); };
+  const auto again_from_args = [](KV_VA_LIST& list) { list.make_from_args(TUPLE::of(2.5), 1); };
+  const auto stored_value = [](KV_VA_LIST&) { return reinterpret_cast<void*>(0x1000); };
+  const auto packed_buffer = [](KV_VA_LIST& list) { return list.va_list(); };
+  const struct {
+    const char* label;
+    std::function<Ref<KV_VA_LIST>()> first;
+    std::function<void(KV_VA_LIST&)> second;
+    std::function<void*(KV_VA_LIST&)> value;
+    const char* refusal;
+  } cases[] = {
+      {"arguments, then a pointer", from_args, again_from_pointer, packed_buffer,
+       "KV_VA_LIST.make_from_pointer: the list is made already"},
+      {"arguments, then arguments", from_args, again_from_args, packed_buffer,
+       "KV_VA_LIST.make_from_args: the list is made already"},
+      {"a pointer, then a pointer", from_pointer, again_from_pointer, stored_value,
+       "KV_VA_LIST.make_from_pointer: the list is made already"},
+      {"a pointer, then arguments", from_pointer, again_from_args, stored_value,
+       "KV_VA_LIST.make_from_args: the list is made already"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Ref<KV_VA_LIST> list = c.first();
+    const LIST_STATE made = state_of(*list);
+    EXPECT_EQ(raised([&] { c.second(*list); }).message(), c.refusal);
+    EXPECT_TRUE(state_of(*list) == made);
+    EXPECT_EQ(list->c_pointer(), c.value(*list));
+  }
+}
+
 TEST(VaList, TypeAndRawObject) {
   EXPECT_EQ(runtime::type_name_of<KV_VA_LIST>(), "KV_VA_LIST");
   Ref<KV_VA_LIST> raw = runtime::new_raw_object<KV_VA_LIST>(runtime::type_id_of<KV_VA_LIST>());

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/box.h"
@@ -14,6 +15,7 @@
 #include "runtime/comparable.h"
 #include "runtime/exceptions.h"
 #include "runtime/once.h"
+#include "support/heap.h"
 #include "support/raised.h"
 
 using runtime::ANY;
@@ -184,20 +186,49 @@ TEST(ByteBuffer, EmptyBufferStillHasAnAddressOfItsOwn) {
   EXPECT_EQ(a->item()[0], std::byte{0});
 }
 
-// An object too large for the memory that is left: its creation raises the run time's
-// "No more memory", as an owned buffer's does, not the C++ library's exception.
+// An object larger than any address space of x86-64 (2^60 bytes, where 57-bit addresses reach
+// 2^57): no memory can be had for it, overcommitted or not, and none is touched. Its creation
+// raises the run time's "No more memory", as an owned buffer's does, not the C++ library's
+// exception; the nothrow form gives null.
 class HUGE_OBJECT final : public ANY {
-  std::array<char, std::size_t{1} << 46> bytes_;
+  std::array<char, std::size_t{1} << 60> bytes_;
 };
 
 TEST(Any, ObjectsWithoutMemoryRaiseNoMoreMemory) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer stops the process at an allocation of this size";
+  GTEST_SKIP() << "AddressSanitizer stops the process at a request beyond its largest block, whichever form of new "
+                  "makes it, rather than fail the request";
 #else
   const EXCEPTION e = raised([] { (void)runtime::adopt_ref(new HUGE_OBJECT); });
   EXPECT_EQ(e.code(), EXCEPTION_CODE::NO_MORE_MEMORY);
   EXPECT_EQ(e.message(), "No more memory");
+  EXPECT_EQ(new (std::nothrow) HUGE_OBJECT, nullptr);
 #endif
+}
+
+// An object whose constructor raises, after its block has been allocated.
+class FAILING_CONSTRUCTION final : public ANY {
+ public:
+  FAILING_CONSTRUCTION() { runtime::raise_integer_division(); }
+
+ private:
+  std::array<char, 4096> bytes_{};
+};
+
+// A constructor that raises gives the object's block back, with either form of `new`.
+TEST(Any, ObjectsWhoseConstructorRaisesGiveTheirBlockBack) {
+  const std::pair<const char*, std::function<void()>> forms[] = {
+      {"new", [] { (void)new FAILING_CONSTRUCTION; }},
+      {"new (std::nothrow)", [] { (void)new (std::nothrow) FAILING_CONSTRUCTION; }},
+  };
+  // Raised once before counting: the first exception of a process may keep memory of its own.
+  (void)raised(forms[0].second);
+  for (const auto& [form, make] : forms) {
+    SCOPED_TRACE(form);
+    const size_t before = heap_bytes_in_use();
+    EXPECT_EQ(raised(make).code(), EXCEPTION_CODE::INTEGER_DIVISION);
+    EXPECT_EQ(heap_bytes_in_use(), before);
+  }
 }
 
 TEST(Box, HoldsAValueUnderTheValuesType) {
