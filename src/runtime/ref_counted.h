@@ -10,11 +10,8 @@
 
 #include <cassert>
 #include <cstdint>
-#include <string>
 #include <type_traits>
 #include <utility>
-
-#include "runtime/exceptions.h"
 
 namespace runtime {
 
@@ -35,13 +32,16 @@ class REF_COUNTED {
 
   // A counted object reaches here through its last `unref`, with a count of 0; an object that
   // lives in place still has the count it started with. Anything more is a counted reference
-  // that would outlive the object.
+  // that would outlive the object. Only the test is inline, so that every destructor can inline
+  // it and the test folds away for objects in place; the report is out of line.
   virtual ~REF_COUNTED() {
-    if (count_ > 1)
-      fatal("REF_COUNTED: object destroyed with counted references left (" + std::to_string(count_ - 1) + ")");
+    if (count_ > 1) stop_with_references_left(count_ - 1);
   }
 
  private:
+  // Reports the `left` counted references and stops the process.
+  [[noreturn]] static void stop_with_references_left(uint32_t left);
+
   mutable uint32_t count_ = 1;
 };
 

@@ -140,9 +140,10 @@ TEST(RefCounted, InPlaceObjectWhoseCountedReferencesAreGoneDiesQuietly) {
 
 // A counted reference that outlives its in-place object stops the process when the object dies,
 // before the reference can be used. The compiler sees the reference's release after the object's
-// end, which the stop never lets run.
+// end, and its delete of the object in place, which the stop never lets run.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 TEST(RefCountedDeathTest, InPlaceObjectDyingWithCountedReferencesLeftStopsTheProcess) {
   std::vector<std::string> log;
   const struct {
