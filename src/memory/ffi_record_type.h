@@ -4,6 +4,7 @@
 
 #include <ffi.h>
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -24,10 +25,18 @@ class FFI_RECORD_TYPE {
   FFI_RECORD_TYPE& operator=(const FFI_RECORD_TYPE&) = delete;
 
   [[nodiscard]] ffi_type* type() { return &type_; }
+  // The classes of the eightbytes, INTEGER or SSE, that go in registers when enough are free; none
+  // for a record that goes in memory.
+  [[nodiscard]] std::span<const EIGHTBYTE_CLASS> eightbytes() const { return {classes_.data(), eightbyte_count_}; }
+  // The type of a scalar passed in the register of eightbyte i: a 64-bit integer for integer data
+  // of 8 bytes, the element of an SSE eightbyte.
+  [[nodiscard]] ffi_type* eightbyte_type(size_t i) const;
 
  private:
-  void describe_elements(std::span<const EIGHTBYTE_CLASS> classes, size_t size);
+  void describe_elements(size_t size);
 
+  std::array<EIGHTBYTE_CLASS, register_eightbytes> classes_{};
+  size_t eightbyte_count_ = 0;
   // Stable: libffi reads the list through `type_`.
   std::vector<ffi_type*> elements_;
   ffi_type type_{};

@@ -126,6 +126,7 @@ KEEP_BY_VALUE(kv_test_long_double_or_int64s, KV_TEST_LONG_DOUBLE_OR_INT64S)
 KEEP_BY_VALUE(kv_test_long_double_or_record, KV_TEST_LONG_DOUBLE_OR_RECORD)
 KEEP_BY_VALUE(kv_test_long_double_or_doubles, KV_TEST_LONG_DOUBLE_OR_DOUBLES)
 KEEP_BY_VALUE(kv_test_long_double_or_int64, KV_TEST_LONG_DOUBLE_OR_INT64)
+KEEP_BY_VALUE(kv_test_int_double, KV_TEST_INT_DOUBLE)
 #undef KEEP_BY_VALUE
 
 #define KEEP_AFTER_SEVEN(NAME, RECORD)                                                                     \
@@ -144,6 +145,8 @@ KEEP_AFTER_SEVEN(kv_test_packed_long_double_ints_after_seven, KV_TEST_PACKED_LON
     keep_leading({a1, a2, a3, a4, a5}, 5, leading);                                                             \
     keep_by_value(&record, sizeof record, after, real);                                                         \
   }
+KEEP_AFTER_FIVE(kv_test_int_double_after_five, KV_TEST_INT_DOUBLE)
+KEEP_AFTER_FIVE(kv_test_ints_float_after_five, KV_TEST_INTS_FLOAT)
 KEEP_AFTER_FIVE(kv_test_nested_doubles_after_five, KV_TEST_NESTED_DOUBLES)
 #undef KEEP_AFTER_FIVE
 

@@ -218,6 +218,15 @@ struct __attribute__((packed)) KV_TEST_PACKED_LONG_DOUBLE_INTS {  // 32 bytes, i
   long double x;
   int32_t a[4];
 };
+struct KV_TEST_INT_DOUBLE {  // integer, SSE
+  int32_t i;
+  double d;
+};
+struct KV_TEST_INTS_FLOAT {  // integer, SSE of 4 bytes
+  int32_t i;
+  int32_t j;
+  float f;
+};
 
 struct KV_TEST_RECEIVED {
   int32_t calls;
@@ -300,6 +309,7 @@ void kv_test_long_double_or_int64s(KV_TEST_LONG_DOUBLE_OR_INT64S record, int32_t
 void kv_test_long_double_or_record(KV_TEST_LONG_DOUBLE_OR_RECORD record, int32_t after, double real);
 void kv_test_long_double_or_doubles(KV_TEST_LONG_DOUBLE_OR_DOUBLES record, int32_t after, double real);
 void kv_test_long_double_or_int64(KV_TEST_LONG_DOUBLE_OR_INT64 record, int32_t after, double real);
+void kv_test_int_double(KV_TEST_INT_DOUBLE record, int32_t after, double real);
 // The same after seven 64-bit integers, which leave no integer register free: they keep the
 // integers in `leading_integers` too.
 void kv_test_long_double_or_int64s_after_seven(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, int64_t a6,
@@ -310,6 +320,10 @@ void kv_test_packed_long_double_ints_after_seven(int64_t a1, int64_t a2, int64_t
                                                  int32_t after, double real);
 // The same after five 64-bit integers and a double, which leave the last integer register for the
 // record's first eightbyte: they keep the integers and the double too.
+void kv_test_int_double_after_five(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, double leading,
+                                   KV_TEST_INT_DOUBLE record, int32_t after, double real);
+void kv_test_ints_float_after_five(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, double leading,
+                                   KV_TEST_INTS_FLOAT record, int32_t after, double real);
 void kv_test_nested_doubles_after_five(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, double leading,
                                        KV_TEST_NESTED_DOUBLES record, int32_t after, double real);
 // A record of 40 bytes in memory, then one with a long double, which C puts at the next 16-byte

@@ -220,6 +220,10 @@ NATIVE_LAYOUT_OF(KV_TEST_LONG_DOUBLE_OR_INT64, NATIVE_MEMBER(KV_TEST_LONG_DOUBLE
 ALIGNED_NATIVE_LAYOUT_OF(KV_TEST_PACKED_LONG_DOUBLE_INTS, NATIVE_MEMBER(KV_TEST_PACKED_LONG_DOUBLE_INTS, x, REAL_96),
                          NATIVE_MEMBER(KV_TEST_PACKED_LONG_DOUBLE_INTS, a, ARRAY,
                                        &runtime::type_id_of<KV_INTEGER_32_ARRAY>, {4}))
+NATIVE_LAYOUT_OF(KV_TEST_INT_DOUBLE, NATIVE_MEMBER(KV_TEST_INT_DOUBLE, i, INTEGER_32),
+                 NATIVE_MEMBER(KV_TEST_INT_DOUBLE, d, REAL_64))
+NATIVE_LAYOUT_OF(KV_TEST_INTS_FLOAT, NATIVE_MEMBER(KV_TEST_INTS_FLOAT, i, INTEGER_32),
+                 NATIVE_MEMBER(KV_TEST_INTS_FLOAT, j, INTEGER_32), NATIVE_MEMBER(KV_TEST_INTS_FLOAT, f, REAL_32))
 
 // Layouts of the 32-bit target, whose long double takes 12 bytes: no C record of this build has
 // them.
@@ -441,6 +445,8 @@ TEST(KvRoutineRecord, RecordsOfAnyDepthArePassedWhereCPassesThem) {
       // A packed record whose layout is aligned to 1: at the next 8-byte boundary.
       by_value_after_seven(&kv_test_packed_long_double_ints_after_seven,
                            KV_TEST_PACKED_LONG_DOUBLE_INTS{third(), {1, -2, 3, -4}}, long_double_padding),
+      by_value_after_five(&kv_test_int_double_after_five, KV_TEST_INT_DOUBLE{-9, 0.125}, {{4, 8}}),
+      by_value_after_five(&kv_test_ints_float_after_five, KV_TEST_INTS_FLOAT{7, -8, 0.75f}),
       by_value_after_five(&kv_test_nested_doubles_after_five, KV_TEST_NESTED_DOUBLES{{{{-0.5}}}}),
   };
   for (const BY_VALUE_CASE& c : cases) expect_passed(c);
