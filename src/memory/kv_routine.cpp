@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "memory/ffi_glue.h"
+#include "memory/ffi_record_call.h"
 #include "memory/ffi_record_type.h"
 #include "memory/kv_class.h"
 #include "memory/kv_utilities.h"
@@ -61,9 +62,19 @@ class CALL_DATA {
   void put(int32_t i, ffi_type* type, void* value) { put_ffi_argument(types, values, i, type, value); }
   // Cell i (from 1).
   ARGUMENT_CELL& cell(int32_t i) { return cells_[i - 1]; }
-  // The struct type of `record`, released with the call's data; a refusal names `operation`.
-  ffi_type* struct_type(const KV_CLASS& record, const std::string& operation) {
-    return record_types_.emplace_back(std::make_unique<FFI_RECORD_TYPE>(record, operation))->type();
+  // Argument i: the bytes of `record` by value, with a struct type released with the call's data;
+  // a refusal names `operation`.
+  void put_record(int32_t i, const KV_CLASS& record, const std::string& operation) {
+    void* bytes = record.c_pointer();
+    put(i, record_types_.emplace_back(std::make_unique<FFI_RECORD_TYPE>(record, operation))->type(), bytes);
+  }
+  // The call of `function` with the n arguments put.
+  void call(int32_t n, ffi_type* result_type, void* result_address, void* function) {
+    if (record_types_.empty()) {
+      ffi_prepare_and_call(n, result_type, result_address, function, types, values);
+    } else {
+      ffi_call_with_records(n, result_type, result_address, function, types, values, record_types_);
+    }
   }
 
   ffi_type** types = nullptr;
@@ -187,8 +198,7 @@ void KV_ROUTINE::ffi_execute(const TUPLE& args, ffi_type* result_type, void* res
           data.cell(i).address = pointer->c_pointer();
           data.put(i, &ffi_type_pointer, &data.cell(i).address);
         } else if (auto* record = runtime::dyn_cast<KV_CLASS>(object)) {
-          void* bytes = record->c_pointer();
-          data.put(i, data.struct_type(*record, type_name() + ".ffi_execute"), bytes);
+          data.put_record(i, *record, type_name() + ".ffi_execute");
         } else if (auto* list = runtime::dyn_cast<KV_VA_LIST>(object)) {
           data.cell(i).address = list->c_pointer();
           data.put(i, &ffi_type_pointer, &data.cell(i).address);
@@ -202,7 +212,7 @@ void KV_ROUTINE::ffi_execute(const TUPLE& args, ffi_type* result_type, void* res
       }
     }
   }
-  ffi_prepare_and_call(n, result_type, result_address, c_pointer_, data.types, data.values);
+  data.call(n, result_type, result_address, c_pointer_);
 }
 
 Ref<const TUPLE> KV_ROUTINE::create_args(const TUPLE& args) const {

@@ -58,6 +58,7 @@ class KV_ROUTINE final : public KV_POINTER<ANY> {
   // of type `result_type` goes to `result_address` (see ffi_prepare_and_call). An item that cannot
   // be passed raises "KV_ROUTINE.ffi_execute: " and its declared type name, before any native call;
   // a record that no C record of this build mirrors is refused so too, with why (FFI_RECORD_TYPE).
+  // A struct result type is one that comes back in registers (ffi_call_with_records).
   void ffi_execute(const runtime::TUPLE& args, ffi_type* result_type, void* result_address);
   // `args` as the operands of `routine` (not void), in a tuple of their own that the callable may
   // keep: `args`' items as they are when they conform, else a tuple of the open operand type whose

@@ -1,5 +1,6 @@
 #include "kv_routine_callees.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -11,6 +12,11 @@ void keep_by_value(const void* record, size_t size, int32_t after, double real) 
   r.by_value_size = size;
   r.by_value_after = after;
   r.by_value_real = real;
+}
+
+void keep_leading(const int64_t (&integers)[7], size_t count, double real) {
+  std::copy(integers, integers + count, kv_test_received.leading_integers);
+  kv_test_received.leading_real = real;
 }
 
 }  // namespace
@@ -111,7 +117,38 @@ KEEP_BY_VALUE(kv_test_packed_int64_int, KV_TEST_PACKED_INT64_INT)
 KEEP_BY_VALUE(kv_test_packed_double_float, KV_TEST_PACKED_DOUBLE_FLOAT)
 KEEP_BY_VALUE(kv_test_byte_and_packed, KV_TEST_BYTE_AND_PACKED)
 KEEP_BY_VALUE(kv_test_packed_int_long_double, KV_TEST_PACKED_INT_LONG_DOUBLE)
+KEEP_BY_VALUE(kv_test_nested_doubles, KV_TEST_NESTED_DOUBLES)
+KEEP_BY_VALUE(kv_test_nested_floats, KV_TEST_NESTED_FLOATS)
+KEEP_BY_VALUE(kv_test_nested_float_pairs, KV_TEST_NESTED_FLOAT_PAIRS)
+KEEP_BY_VALUE(kv_test_packed_pairs_and_float, KV_TEST_PACKED_PAIRS_AND_FLOAT)
+KEEP_BY_VALUE(kv_test_nested_long_doubles, KV_TEST_NESTED_LONG_DOUBLES)
+KEEP_BY_VALUE(kv_test_long_double_or_int64s, KV_TEST_LONG_DOUBLE_OR_INT64S)
+KEEP_BY_VALUE(kv_test_long_double_or_record, KV_TEST_LONG_DOUBLE_OR_RECORD)
+KEEP_BY_VALUE(kv_test_long_double_or_doubles, KV_TEST_LONG_DOUBLE_OR_DOUBLES)
+KEEP_BY_VALUE(kv_test_long_double_or_int64, KV_TEST_LONG_DOUBLE_OR_INT64)
+KEEP_BY_VALUE(kv_test_int_double, KV_TEST_INT_DOUBLE)
 #undef KEEP_BY_VALUE
+
+#define KEEP_AFTER_SEVEN(NAME, RECORD)                                                                     \
+  void NAME(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, int64_t a6, int64_t a7, RECORD record, \
+            int32_t after, double real) {                                                                   \
+    keep_leading({a1, a2, a3, a4, a5, a6, a7}, 7, 0);                                                        \
+    keep_by_value(&record, sizeof record, after, real);                                                     \
+  }
+KEEP_AFTER_SEVEN(kv_test_long_double_or_int64s_after_seven, KV_TEST_LONG_DOUBLE_OR_INT64S)
+KEEP_AFTER_SEVEN(kv_test_packed_long_double_ints_after_seven, KV_TEST_PACKED_LONG_DOUBLE_INTS)
+#undef KEEP_AFTER_SEVEN
+
+#define KEEP_AFTER_FIVE(NAME, RECORD)                                                                           \
+  void NAME(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, double leading, RECORD record, int32_t after, \
+            double real) {                                                                                       \
+    keep_leading({a1, a2, a3, a4, a5}, 5, leading);                                                             \
+    keep_by_value(&record, sizeof record, after, real);                                                         \
+  }
+KEEP_AFTER_FIVE(kv_test_int_double_after_five, KV_TEST_INT_DOUBLE)
+KEEP_AFTER_FIVE(kv_test_ints_float_after_five, KV_TEST_INTS_FLOAT)
+KEEP_AFTER_FIVE(kv_test_nested_doubles_after_five, KV_TEST_NESTED_DOUBLES)
+#undef KEEP_AFTER_FIVE
 
 void kv_test_wide_then_long_double(KV_TEST_WIDE first, KV_TEST_LONG_DOUBLE second, int32_t after, double real) {
   keep_by_value(&first, sizeof first, after, real);

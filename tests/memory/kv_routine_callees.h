@@ -150,6 +150,84 @@ struct __attribute__((packed)) KV_TEST_PACKED_LONG_DOUBLE_32 {  // 32 bytes, on 
   int32_t b[3];
 };
 
+// Records nested three deep, arrays of records, unions with a long double and packed records: C
+// classes an eightbyte by all that lies in it, at any depth.
+struct KV_TEST_DOUBLE_IN {
+  double d;
+};
+struct KV_TEST_DOUBLE_IN_IN {
+  KV_TEST_DOUBLE_IN in;
+};
+struct KV_TEST_NESTED_DOUBLES {  // an array of records with a record member: SSE
+  KV_TEST_DOUBLE_IN_IN e[1];
+};
+struct KV_TEST_FLOATS {
+  float v[2];
+};
+struct KV_TEST_NESTED_FLOATS {  // an array of records with an array member: SSE
+  KV_TEST_FLOATS e[1];
+};
+struct KV_TEST_FLOAT_IN {
+  float b;
+};
+struct KV_TEST_FLOAT_AND_FLOAT_IN {
+  float a;
+  KV_TEST_FLOAT_IN in;
+};
+struct KV_TEST_NESTED_FLOAT_PAIRS {  // SSE, SSE
+  KV_TEST_FLOAT_AND_FLOAT_IN e[2];
+};
+struct __attribute__((packed)) KV_TEST_PACKED_FLOAT_INT16 {
+  float f;
+  uint16_t s;
+};
+// The second element's float lies off its alignment, but C classes every element of an array as
+// the first: integer, integer.
+struct KV_TEST_PACKED_PAIRS_AND_FLOAT {
+  KV_TEST_PACKED_FLOAT_INT16 e[2];
+  float g;
+};
+struct KV_TEST_LONG_DOUBLE_IN {
+  KV_TEST_LONG_DOUBLE in;
+};
+struct KV_TEST_NESTED_LONG_DOUBLES {  // a long double three deep: in memory
+  KV_TEST_LONG_DOUBLE_IN e[1];
+};
+union KV_TEST_LONG_DOUBLE_OR_INT64S {  // integer wins over the long double's classes: integer, integer
+  long double x;
+  int64_t i[2];
+};
+struct KV_TEST_FLOAT_INT_INT64 {
+  float a;
+  int32_t b;
+  int64_t c;
+};
+union KV_TEST_LONG_DOUBLE_OR_RECORD {  // the record's eightbytes are integer: integer, integer
+  long double x;
+  KV_TEST_FLOAT_INT_INT64 s;
+};
+union KV_TEST_LONG_DOUBLE_OR_DOUBLES {  // a long double merged with SSE: in memory
+  long double x;
+  double d[2];
+};
+union KV_TEST_LONG_DOUBLE_OR_INT64 {  // the long double's upper half alone: in memory
+  long double x;
+  int64_t i;
+};
+struct __attribute__((packed)) KV_TEST_PACKED_LONG_DOUBLE_INTS {  // 32 bytes, in memory, aligned to 1
+  long double x;
+  int32_t a[4];
+};
+struct KV_TEST_INT_DOUBLE {  // integer, SSE
+  int32_t i;
+  double d;
+};
+struct KV_TEST_INTS_FLOAT {  // integer, SSE of 4 bytes
+  int32_t i;
+  int32_t j;
+  float f;
+};
+
 struct KV_TEST_RECEIVED {
   int32_t calls;
   uint8_t n8;
@@ -174,6 +252,9 @@ struct KV_TEST_RECEIVED {
   size_t by_value_size;
   int32_t by_value_after;
   double by_value_real;
+  // The arguments before the record, for the callees that take some.
+  int64_t leading_integers[7];
+  double leading_real;
 };
 
 extern KV_TEST_RECEIVED kv_test_received;
@@ -219,6 +300,32 @@ void kv_test_packed_int64_int(KV_TEST_PACKED_INT64_INT record, int32_t after, do
 void kv_test_packed_double_float(KV_TEST_PACKED_DOUBLE_FLOAT record, int32_t after, double real);
 void kv_test_byte_and_packed(KV_TEST_BYTE_AND_PACKED record, int32_t after, double real);
 void kv_test_packed_int_long_double(KV_TEST_PACKED_INT_LONG_DOUBLE record, int32_t after, double real);
+void kv_test_nested_doubles(KV_TEST_NESTED_DOUBLES record, int32_t after, double real);
+void kv_test_nested_floats(KV_TEST_NESTED_FLOATS record, int32_t after, double real);
+void kv_test_nested_float_pairs(KV_TEST_NESTED_FLOAT_PAIRS record, int32_t after, double real);
+void kv_test_packed_pairs_and_float(KV_TEST_PACKED_PAIRS_AND_FLOAT record, int32_t after, double real);
+void kv_test_nested_long_doubles(KV_TEST_NESTED_LONG_DOUBLES record, int32_t after, double real);
+void kv_test_long_double_or_int64s(KV_TEST_LONG_DOUBLE_OR_INT64S record, int32_t after, double real);
+void kv_test_long_double_or_record(KV_TEST_LONG_DOUBLE_OR_RECORD record, int32_t after, double real);
+void kv_test_long_double_or_doubles(KV_TEST_LONG_DOUBLE_OR_DOUBLES record, int32_t after, double real);
+void kv_test_long_double_or_int64(KV_TEST_LONG_DOUBLE_OR_INT64 record, int32_t after, double real);
+void kv_test_int_double(KV_TEST_INT_DOUBLE record, int32_t after, double real);
+// The same after seven 64-bit integers, which leave no integer register free: they keep the
+// integers in `leading_integers` too.
+void kv_test_long_double_or_int64s_after_seven(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, int64_t a6,
+                                               int64_t a7, KV_TEST_LONG_DOUBLE_OR_INT64S record, int32_t after,
+                                               double real);
+void kv_test_packed_long_double_ints_after_seven(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5,
+                                                 int64_t a6, int64_t a7, KV_TEST_PACKED_LONG_DOUBLE_INTS record,
+                                                 int32_t after, double real);
+// The same after five 64-bit integers and a double, which leave the last integer register for the
+// record's first eightbyte: they keep the integers and the double too.
+void kv_test_int_double_after_five(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, double leading,
+                                   KV_TEST_INT_DOUBLE record, int32_t after, double real);
+void kv_test_ints_float_after_five(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, double leading,
+                                   KV_TEST_INTS_FLOAT record, int32_t after, double real);
+void kv_test_nested_doubles_after_five(int64_t a1, int64_t a2, int64_t a3, int64_t a4, int64_t a5, double leading,
+                                       KV_TEST_NESTED_DOUBLES record, int32_t after, double real);
 // A record of 40 bytes in memory, then one with a long double, which C puts at the next 16-byte
 // boundary: keeps `first` in `by_value...` and the long double in `r80`.
 void kv_test_wide_then_long_double(KV_TEST_WIDE first, KV_TEST_LONG_DOUBLE second, int32_t after, double real);

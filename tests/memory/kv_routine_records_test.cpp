@@ -15,6 +15,7 @@
 
 #include "kv_routine_callees.h"
 #include "memory/kv_class.h"
+#include "memory/kv_class_array.h"
 #include "memory/kv_real_96_pointer.h"
 #include "memory/kv_structure.h"
 #include "memory/kv_typed_pointer.h"
@@ -70,10 +71,16 @@ class LAID_OUT final : public KV_CLASS {
                                                    static_cast<int32_t>(m.offset), ++index,
                                                    m.object_type ? m.object_type() : runtime::NO_TYPE, m.dimensions,
                                                    m.bit_field, 0));
-    return create<KV_STRUCTURE>(&KV_STRUCTURE::make, !std::is_union_v<NATIVE>, std::move(members));
+    Ref<KV_STRUCTURE> layout = create<KV_STRUCTURE>(&KV_STRUCTURE::make, !std::is_union_v<NATIVE>, std::move(members));
+    layout->set_alignment(NATIVE_LAYOUT<NATIVE>::alignment);
+    return layout;
   }
   [[nodiscard]] int32_t field_count() const override { return static_cast<int32_t>(attributes_.size()); }
-  [[nodiscard]] runtime::FIELD_VALUE field(int32_t i) const override { return attributes_.at(i); }
+  // An attribute not set yet is void, as every attribute of a raw object is.
+  [[nodiscard]] runtime::FIELD_VALUE field(int32_t i) const override {
+    const auto found = attributes_.find(i);
+    return found != attributes_.end() ? found->second : runtime::FIELD_VALUE(RefPtr<ANY>());
+  }
   void set_field(int32_t i, const runtime::FIELD_VALUE& value) override { attributes_[i] = value; }
 
  protected:
@@ -86,12 +93,16 @@ class LAID_OUT final : public KV_CLASS {
 
 #define NATIVE_MEMBER(NATIVE, MEMBER, KIND, ...) \
   MEMBER_SPEC { #MEMBER, MEMBER_KIND::KIND, offsetof(NATIVE, MEMBER) __VA_OPT__(, ) __VA_ARGS__ }
-#define NATIVE_LAYOUT_OF(NATIVE, ...)                                    \
+// A layout's alignment is 0, not given, unless ALIGNED_NATIVE_LAYOUT_OF gives the record's own.
+#define NATIVE_LAYOUT_ALIGNED_TO(NATIVE, ALIGNMENT, ...)                 \
   template <>                                                            \
   struct NATIVE_LAYOUT<NATIVE> {                                         \
     static constexpr const char* name = #NATIVE;                         \
+    static constexpr int32_t alignment = ALIGNMENT;                      \
     static std::vector<MEMBER_SPEC> members() { return {__VA_ARGS__}; } \
   };
+#define NATIVE_LAYOUT_OF(NATIVE, ...) NATIVE_LAYOUT_ALIGNED_TO(NATIVE, 0, __VA_ARGS__)
+#define ALIGNED_NATIVE_LAYOUT_OF(NATIVE, ...) NATIVE_LAYOUT_ALIGNED_TO(NATIVE, alignof(NATIVE), __VA_ARGS__)
 
 NATIVE_LAYOUT_OF(KV_TEST_DOUBLES, NATIVE_MEMBER(KV_TEST_DOUBLES, a, REAL_64), NATIVE_MEMBER(KV_TEST_DOUBLES, b, REAL_64))
 NATIVE_LAYOUT_OF(KV_TEST_FLOAT_INT, NATIVE_MEMBER(KV_TEST_FLOAT_INT, f, REAL_32),
@@ -166,6 +177,54 @@ NATIVE_LAYOUT_OF(KV_TEST_BYTE_AND_PACKED, NATIVE_MEMBER(KV_TEST_BYTE_AND_PACKED,
                  NATIVE_MEMBER(KV_TEST_BYTE_AND_PACKED, p, RECORD,
                                &runtime::type_id_of<LAID_OUT<KV_TEST_PACKED_INT64_INT>>))
 
+NATIVE_LAYOUT_OF(KV_TEST_DOUBLE_IN, NATIVE_MEMBER(KV_TEST_DOUBLE_IN, d, REAL_64))
+NATIVE_LAYOUT_OF(KV_TEST_DOUBLE_IN_IN,
+                 NATIVE_MEMBER(KV_TEST_DOUBLE_IN_IN, in, RECORD, &runtime::type_id_of<LAID_OUT<KV_TEST_DOUBLE_IN>>))
+NATIVE_LAYOUT_OF(KV_TEST_NESTED_DOUBLES,
+                 NATIVE_MEMBER(KV_TEST_NESTED_DOUBLES, e, ARRAY,
+                               &runtime::type_id_of<KV_CLASS_ARRAY<LAID_OUT<KV_TEST_DOUBLE_IN_IN>>>, {1}))
+NATIVE_LAYOUT_OF(KV_TEST_FLOATS, NATIVE_MEMBER(KV_TEST_FLOATS, v, ARRAY, &runtime::type_id_of<KV_REAL_32_ARRAY>, {2}))
+NATIVE_LAYOUT_OF(KV_TEST_NESTED_FLOATS,
+                 NATIVE_MEMBER(KV_TEST_NESTED_FLOATS, e, ARRAY,
+                               &runtime::type_id_of<KV_CLASS_ARRAY<LAID_OUT<KV_TEST_FLOATS>>>, {1}))
+NATIVE_LAYOUT_OF(KV_TEST_FLOAT_IN, NATIVE_MEMBER(KV_TEST_FLOAT_IN, b, REAL_32))
+NATIVE_LAYOUT_OF(KV_TEST_FLOAT_AND_FLOAT_IN, NATIVE_MEMBER(KV_TEST_FLOAT_AND_FLOAT_IN, a, REAL_32),
+                 NATIVE_MEMBER(KV_TEST_FLOAT_AND_FLOAT_IN, in, RECORD,
+                               &runtime::type_id_of<LAID_OUT<KV_TEST_FLOAT_IN>>))
+NATIVE_LAYOUT_OF(KV_TEST_NESTED_FLOAT_PAIRS,
+                 NATIVE_MEMBER(KV_TEST_NESTED_FLOAT_PAIRS, e, ARRAY,
+                               &runtime::type_id_of<KV_CLASS_ARRAY<LAID_OUT<KV_TEST_FLOAT_AND_FLOAT_IN>>>, {2}))
+ALIGNED_NATIVE_LAYOUT_OF(KV_TEST_PACKED_FLOAT_INT16, NATIVE_MEMBER(KV_TEST_PACKED_FLOAT_INT16, f, REAL_32),
+                         NATIVE_MEMBER(KV_TEST_PACKED_FLOAT_INT16, s, NATURAL_16))
+NATIVE_LAYOUT_OF(KV_TEST_PACKED_PAIRS_AND_FLOAT,
+                 NATIVE_MEMBER(KV_TEST_PACKED_PAIRS_AND_FLOAT, e, ARRAY,
+                               &runtime::type_id_of<KV_CLASS_ARRAY<LAID_OUT<KV_TEST_PACKED_FLOAT_INT16>>>, {2}),
+                 NATIVE_MEMBER(KV_TEST_PACKED_PAIRS_AND_FLOAT, g, REAL_32))
+NATIVE_LAYOUT_OF(KV_TEST_LONG_DOUBLE_IN, NATIVE_MEMBER(KV_TEST_LONG_DOUBLE_IN, in, RECORD,
+                                                       &runtime::type_id_of<LAID_OUT<KV_TEST_LONG_DOUBLE>>))
+NATIVE_LAYOUT_OF(KV_TEST_NESTED_LONG_DOUBLES,
+                 NATIVE_MEMBER(KV_TEST_NESTED_LONG_DOUBLES, e, ARRAY,
+                               &runtime::type_id_of<KV_CLASS_ARRAY<LAID_OUT<KV_TEST_LONG_DOUBLE_IN>>>, {1}))
+NATIVE_LAYOUT_OF(KV_TEST_LONG_DOUBLE_OR_INT64S, NATIVE_MEMBER(KV_TEST_LONG_DOUBLE_OR_INT64S, x, REAL_96),
+                 NATIVE_MEMBER(KV_TEST_LONG_DOUBLE_OR_INT64S, i, ARRAY, &runtime::type_id_of<KV_INTEGER_64_ARRAY>, {2}))
+NATIVE_LAYOUT_OF(KV_TEST_FLOAT_INT_INT64, NATIVE_MEMBER(KV_TEST_FLOAT_INT_INT64, a, REAL_32),
+                 NATIVE_MEMBER(KV_TEST_FLOAT_INT_INT64, b, INTEGER_32),
+                 NATIVE_MEMBER(KV_TEST_FLOAT_INT_INT64, c, INTEGER_64))
+NATIVE_LAYOUT_OF(KV_TEST_LONG_DOUBLE_OR_RECORD, NATIVE_MEMBER(KV_TEST_LONG_DOUBLE_OR_RECORD, x, REAL_96),
+                 NATIVE_MEMBER(KV_TEST_LONG_DOUBLE_OR_RECORD, s, RECORD,
+                               &runtime::type_id_of<LAID_OUT<KV_TEST_FLOAT_INT_INT64>>))
+NATIVE_LAYOUT_OF(KV_TEST_LONG_DOUBLE_OR_DOUBLES, NATIVE_MEMBER(KV_TEST_LONG_DOUBLE_OR_DOUBLES, x, REAL_96),
+                 NATIVE_MEMBER(KV_TEST_LONG_DOUBLE_OR_DOUBLES, d, ARRAY, &runtime::type_id_of<KV_REAL_64_ARRAY>, {2}))
+NATIVE_LAYOUT_OF(KV_TEST_LONG_DOUBLE_OR_INT64, NATIVE_MEMBER(KV_TEST_LONG_DOUBLE_OR_INT64, x, REAL_96),
+                 NATIVE_MEMBER(KV_TEST_LONG_DOUBLE_OR_INT64, i, INTEGER_64))
+ALIGNED_NATIVE_LAYOUT_OF(KV_TEST_PACKED_LONG_DOUBLE_INTS, NATIVE_MEMBER(KV_TEST_PACKED_LONG_DOUBLE_INTS, x, REAL_96),
+                         NATIVE_MEMBER(KV_TEST_PACKED_LONG_DOUBLE_INTS, a, ARRAY,
+                                       &runtime::type_id_of<KV_INTEGER_32_ARRAY>, {4}))
+NATIVE_LAYOUT_OF(KV_TEST_INT_DOUBLE, NATIVE_MEMBER(KV_TEST_INT_DOUBLE, i, INTEGER_32),
+                 NATIVE_MEMBER(KV_TEST_INT_DOUBLE, d, REAL_64))
+NATIVE_LAYOUT_OF(KV_TEST_INTS_FLOAT, NATIVE_MEMBER(KV_TEST_INTS_FLOAT, i, INTEGER_32),
+                 NATIVE_MEMBER(KV_TEST_INTS_FLOAT, j, INTEGER_32), NATIVE_MEMBER(KV_TEST_INTS_FLOAT, f, REAL_32))
+
 // Layouts of the 32-bit target, whose long double takes 12 bytes: no C record of this build has
 // them.
 struct I386_TAGGED_LONG_DOUBLE {
@@ -180,11 +239,20 @@ NATIVE_LAYOUT_OF(I386_TAGGED_LONG_DOUBLE, NATIVE_MEMBER(I386_TAGGED_LONG_DOUBLE,
 NATIVE_LAYOUT_OF(I386_LONG_DOUBLES,
                  NATIVE_MEMBER(I386_LONG_DOUBLES, x, ARRAY, &runtime::type_id_of<KV_REAL_96_ARRAY>, {2}))
 
+#undef ALIGNED_NATIVE_LAYOUT_OF
 #undef NATIVE_LAYOUT_OF
+#undef NATIVE_LAYOUT_ALIGNED_TO
 #undef NATIVE_MEMBER
 
-// A call of `callee` with a record that views a copy of `native`; `padding` are ranges of bytes
-// that are no member's (or no value bytes of a long double), which the callee need not keep.
+// What a call passes before the record: nothing; seven 64-bit integers, which take every integer
+// register; or five and a double, which leave the last integer register and take the first SSE one.
+enum class LEADING { NOTHING, SEVEN_INTEGERS, FIVE_INTEGERS_AND_A_DOUBLE };
+constexpr int64_t leading_integers[7] = {11, -22, 33, -44, 55, -66, 77};
+constexpr double leading_real = 6.5;
+
+// A call of `callee` with a record that views a copy of `native`, after the leading arguments;
+// `padding` are ranges of bytes that are no member's (or no value bytes of a long double), which
+// the callee need not keep.
 using BYTE_RANGES = std::vector<std::pair<size_t, size_t>>;
 struct BY_VALUE_CASE {
   const char* name;
@@ -192,6 +260,7 @@ struct BY_VALUE_CASE {
   std::vector<unsigned char> native;
   Ref<KV_CLASS> record;
   BYTE_RANGES padding;
+  LEADING leading = LEADING::NOTHING;
 };
 
 // A record that views `bytes`, a copy of a native record.
@@ -208,11 +277,49 @@ VIEWED_COPY viewed_copy(const NATIVE& native) {
   return {std::move(bytes), std::move(record)};
 }
 
-template <class NATIVE>
-BY_VALUE_CASE by_value(void (*callee)(NATIVE, int32_t, double), const NATIVE& native, BYTE_RANGES padding = {}) {
+template <class NATIVE, class CALLEE>
+BY_VALUE_CASE by_value_after(LEADING leading, CALLEE* callee, const NATIVE& native, BYTE_RANGES padding) {
   VIEWED_COPY copy = viewed_copy(native);
   return {NATIVE_LAYOUT<NATIVE>::name, reinterpret_cast<void*>(callee), std::move(copy.bytes), std::move(copy.record),
-          std::move(padding)};
+          std::move(padding), leading};
+}
+
+template <class NATIVE>
+BY_VALUE_CASE by_value(void (*callee)(NATIVE, int32_t, double), const NATIVE& native, BYTE_RANGES padding = {}) {
+  return by_value_after(LEADING::NOTHING, callee, native, std::move(padding));
+}
+
+template <class NATIVE>
+BY_VALUE_CASE by_value_after_seven(void (*callee)(int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t, NATIVE,
+                                                  int32_t, double),
+                                   const NATIVE& native, BYTE_RANGES padding = {}) {
+  return by_value_after(LEADING::SEVEN_INTEGERS, callee, native, std::move(padding));
+}
+
+template <class NATIVE>
+BY_VALUE_CASE by_value_after_five(void (*callee)(int64_t, int64_t, int64_t, int64_t, int64_t, double, NATIVE, int32_t,
+                                                 double),
+                                  const NATIVE& native, BYTE_RANGES padding = {}) {
+  return by_value_after(LEADING::FIVE_INTEGERS_AND_A_DOUBLE, callee, native, std::move(padding));
+}
+
+// The arguments of the call of `c`: the leading ones, the record, −7 and 2.5.
+Ref<TUPLE> arguments_of(const BY_VALUE_CASE& c) {
+  const int64_t* n = leading_integers;
+  if (c.leading == LEADING::NOTHING) return TUPLE::of(c.record, int32_t{-7}, 2.5);
+  if (c.leading == LEADING::SEVEN_INTEGERS)
+    return TUPLE::of(n[0], n[1], n[2], n[3], n[4], n[5], n[6], c.record, int32_t{-7}, 2.5);
+  return TUPLE::of(n[0], n[1], n[2], n[3], n[4], leading_real, c.record, int32_t{-7}, 2.5);
+}
+
+// The leading arguments that the callee of `c` got, as the call passed them.
+void expect_leading_passed(const BY_VALUE_CASE& c) {
+  const KV_TEST_RECEIVED& r = kv_test_received;
+  const size_t count = c.leading == LEADING::SEVEN_INTEGERS ? 7 : c.leading == LEADING::NOTHING ? 0 : 5;
+  EXPECT_EQ(std::vector<int64_t>(r.leading_integers, r.leading_integers + count),
+            std::vector<int64_t>(leading_integers, leading_integers + count))
+      << c.name;
+  EXPECT_EQ(r.leading_real, c.leading == LEADING::FIVE_INTEGERS_AND_A_DOUBLE ? leading_real : 0.0) << c.name;
 }
 
 // The bytes that a callee kept, `padding` zeroed.
@@ -222,11 +329,13 @@ std::vector<unsigned char> kept(const unsigned char* bytes, size_t size, const B
   return kept;
 }
 
-// Calls the callee of `c` with the record, −7 and 2.5: it gets the record's bytes and both numbers.
+// Calls the callee of `c` with its leading arguments, the record, −7 and 2.5: it gets them all, the
+// record's bytes among them.
 void expect_passed(const BY_VALUE_CASE& c) {
   kv_test_received = KV_TEST_RECEIVED{};
-  created<KV_ROUTINE>(&KV_ROUTINE::make_from_pointer, c.callee).call_procedure(*TUPLE::of(c.record, int32_t{-7}, 2.5));
+  created<KV_ROUTINE>(&KV_ROUTINE::make_from_pointer, c.callee).call_procedure(*arguments_of(c));
   const KV_TEST_RECEIVED& r = kv_test_received;
+  expect_leading_passed(c);
   ASSERT_EQ(r.calls, 1) << c.name;
   ASSERT_EQ(r.by_value_size, c.native.size()) << c.name;
   EXPECT_EQ(kept(r.by_value, r.by_value_size, c.padding), kept(c.native.data(), c.native.size(), c.padding)) << c.name;
@@ -300,6 +409,47 @@ TEST(KvRoutineRecord, UnionsAndLongDoublesArePassedAsCPassesThem) {
 
   // After a record in memory, a record with a long double starts at the next 16-byte boundary.
   expect_passed_after_a_wide_record(&kv_test_wide_then_long_double, KV_TEST_LONG_DOUBLE{third()});
+}
+
+// C classes an eightbyte by everything in it, at any depth: records in records, arrays of records
+// and union members are classed by their own members, and where the classes of an eightbyte meet,
+// integer data wins, a long double's halves merged with anything else send the record to memory.
+// A record in memory lies at its own alignment, the layout's when it gives one. Each record is
+// passed after no arguments, after seven integers (no integer register left) and after five
+// integers and a double (the record's first eightbyte takes the last integer register).
+TEST(KvRoutineRecord, RecordsOfAnyDepthArePassedWhereCPassesThem) {
+  // Only the 10 value bytes of a long double are its own.
+  const BYTE_RANGES long_double_padding = {{10, 16}};
+  KV_TEST_LONG_DOUBLE_OR_INT64S integers_or_long_double{};
+  integers_or_long_double.i[0] = 0x0102030405060708;
+  integers_or_long_double.i[1] = -0x1122334455667788;
+  KV_TEST_LONG_DOUBLE_OR_RECORD record_or_long_double{};
+  record_or_long_double.s = {-2.5f, 0x7EADBEEF, 0x0807060504030201};
+  KV_TEST_LONG_DOUBLE_OR_DOUBLES doubles_or_long_double{};
+  doubles_or_long_double.d[0] = 0.375;
+  doubles_or_long_double.d[1] = -1e-300;
+  KV_TEST_LONG_DOUBLE_OR_INT64 integer_or_long_double{};
+  integer_or_long_double.x = third();
+  const BY_VALUE_CASE cases[] = {
+      by_value(&kv_test_nested_doubles, KV_TEST_NESTED_DOUBLES{{{{-0.5}}}}),
+      by_value(&kv_test_nested_floats, KV_TEST_NESTED_FLOATS{{{{1.5f, -2.5f}}}}),
+      by_value(&kv_test_nested_float_pairs, KV_TEST_NESTED_FLOAT_PAIRS{{{1.25f, {-4.0f}}, {0.5f, {8.0f}}}}),
+      by_value(&kv_test_packed_pairs_and_float, KV_TEST_PACKED_PAIRS_AND_FLOAT{{{0.5f, 0xA1B2}, {-3.0f, 0x0C0D}}, 9.5f}),
+      by_value(&kv_test_nested_long_doubles, KV_TEST_NESTED_LONG_DOUBLES{{{{third()}}}}, long_double_padding),
+      by_value(&kv_test_long_double_or_int64s, integers_or_long_double),
+      by_value(&kv_test_long_double_or_record, record_or_long_double),
+      by_value(&kv_test_long_double_or_doubles, doubles_or_long_double),
+      by_value(&kv_test_long_double_or_int64, integer_or_long_double, long_double_padding),
+      // Integer data wins, but no two integer registers are left: in memory, at a 16-byte boundary.
+      by_value_after_seven(&kv_test_long_double_or_int64s_after_seven, integers_or_long_double),
+      // A packed record whose layout is aligned to 1: at the next 8-byte boundary.
+      by_value_after_seven(&kv_test_packed_long_double_ints_after_seven,
+                           KV_TEST_PACKED_LONG_DOUBLE_INTS{third(), {1, -2, 3, -4}}, long_double_padding),
+      by_value_after_five(&kv_test_int_double_after_five, KV_TEST_INT_DOUBLE{-9, 0.125}, {{4, 8}}),
+      by_value_after_five(&kv_test_ints_float_after_five, KV_TEST_INTS_FLOAT{7, -8, 0.75f}),
+      by_value_after_five(&kv_test_nested_doubles_after_five, KV_TEST_NESTED_DOUBLES{{{{-0.5}}}}),
+  };
+  for (const BY_VALUE_CASE& c : cases) expect_passed(c);
 }
 
 // A REAL_96 in 12 bytes, as the 32-bit target lays it out, mirrors no long double of this build:
