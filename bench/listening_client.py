@@ -3,7 +3,6 @@
 # as Orca does, until it is stopped; then it prints how many it received and the longest text
 # one carried. For bench/display_with_listener.sh; run with the system's python3, which has pyatspi.
 import signal
-import sys
 
 import pyatspi
 
@@ -25,5 +24,4 @@ for kind in ("object:text-changed", "object:text-caret-moved"):
     pyatspi.Registry.registerEventListener(on_event, kind)
 signal.signal(signal.SIGTERM, on_stop)
 print("listening", flush=True)
-sys.stdout.flush()
 pyatspi.Registry.start()

@@ -8,8 +8,6 @@ namespace memory {
 
 namespace {
 
-constexpr size_t register_bytes = register_eightbytes * eightbyte;
-
 // An SSE eightbyte shorter than 8 bytes holds one float.
 ffi_type* sse_type(size_t bytes) { return bytes == eightbyte ? &ffi_type_double : &ffi_type_float; }
 

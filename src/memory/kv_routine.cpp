@@ -70,11 +70,7 @@ class CALL_DATA {
   }
   // The call of `function` with the n arguments put.
   void call(int32_t n, ffi_type* result_type, void* result_address, void* function) {
-    if (record_types_.empty()) {
-      ffi_prepare_and_call(n, result_type, result_address, function, types, values);
-    } else {
-      ffi_call_with_records(n, result_type, result_address, function, types, values, record_types_);
-    }
+    ffi_call_with_records(n, result_type, result_address, function, types, values, record_types_);
   }
 
   ffi_type** types = nullptr;

@@ -20,8 +20,6 @@ using runtime::TYPE_ID;
 using runtime::TYPE_REGISTRY;
 using CLASSES = std::array<EIGHTBYTE_CLASS, register_eightbytes>;
 
-constexpr size_t register_bytes = register_eightbytes * eightbyte;
-
 // The class of the data of two things that share an eightbyte: equal classes stay, NONE gives
 // way, then MEMORY wins, then INTEGER; a long double's half with anything else is MEMORY, and
 // SSE with SSE stays SSE.

@@ -16,6 +16,7 @@ namespace memory {
 inline constexpr size_t eightbyte = 8;
 // The eightbytes of a record that the convention may pass in registers.
 inline constexpr size_t register_eightbytes = 2;
+inline constexpr size_t register_bytes = register_eightbytes * eightbyte;
 
 // The class of an eightbyte as the convention merges what lies in it. Members give no SSEUP or
 // COMPLEX_X87: no member kind is a vector or a complex long double.

@@ -98,10 +98,12 @@ def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], check=True, capture_output=True, text=True).stdout
 
 
-def take(step, window, centres):
+# Keys go to the focused window as a keyboard's do: sent to a window by its id, a key the program
+# answers with a modal dialog can be left repeating.
+def take(step, centres):
     kind, _, what = step.partition(":")
     if kind == "key":
-        xdotool("key", "--window", window, what)
+        xdotool("key", what)
     elif kind == "click":
         if what not in centres:
             fail(f"no button {what!r}")
@@ -146,11 +148,11 @@ def main():
             # The first key after focusing may be lost: one the program ignores takes its place. What
             # is spoken from then on belongs to no step.
             marks = [(seconds_of_day(datetime.datetime.now()), None)]
-            xdotool("key", "--window", window, "Escape")
+            xdotool("key", "Escape")
             time.sleep(STEP_SECONDS)
             for step in steps:
                 marks.append((seconds_of_day(datetime.datetime.now()), step))
-                take(step, window, centres)
+                take(step, centres)
                 time.sleep(STEP_SECONDS)
             marks.append((seconds_of_day(datetime.datetime.now()), None))
         finally:
